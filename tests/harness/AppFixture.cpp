@@ -1,0 +1,48 @@
+#include "tests/harness/AppFixture.h"
+
+#include "data/u_dmCon.h"
+
+#include <QDir>
+#include <QFile>
+
+AppFixture::AppFixture(const QString& extraSettings)
+{
+    const TestServer& server = company.server();
+    QFile ini(dir_.filePath(QStringLiteral("mwmskt.ini")));
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
+        throw std::runtime_error("cannot write the settings file");
+    ini.write(QStringLiteral("[database]\n"
+                             "password=%1\n"
+                             "centralHost=%2\n"
+                             "centralPort=%3\n"
+                             "registryDatabase=%4\n"
+                             "generalDatabase=%5\n"
+                             "[sounds]\n"
+                             "url=http://127.0.0.1:9/nuvSounds/\n"
+                             "[maker]\n"
+                             "webAddress=https://example.invalid/\n")
+                  .arg(server.password, server.host)
+                  .arg(server.port)
+                  .arg(registry.name(), general.name())
+                  .toUtf8());
+    ini.write(extraSettings.toUtf8());
+    ini.close();
+    QDir(dir_.path()).mkdir(QStringLiteral("home"));
+
+    AppEnvironment environment;
+    environment.executablePath = dir_.filePath(QStringLiteral("mWmsKT"));
+    environment.settingsFile = ini.fileName();
+    environment.homeFolder = dir_.filePath(QStringLiteral("home"));
+    app_ = std::make_unique<WmsApp>(environment);
+    auto recorder = std::make_unique<ErrorRecorder>();
+    recorder_ = recorder.get();
+    app_->errors().setReporter(std::move(recorder));
+}
+
+void AppFixture::targetCompany()
+{
+    db::Connection& con = app_->dmCon->conNuv;
+    con.setServer(company.server().host);
+    con.setPort(company.server().port);
+    con.setDatabase(company.name());
+}
