@@ -73,7 +73,7 @@ int runLogins(const db::ConnectionSettings& settings, bool fetchAll, int logins)
     ini.close();
     AppEnvironment environment;
     environment.executablePath = dir.filePath(QStringLiteral("mWmsKT"));
-    environment.settingsFile = ini.fileName();
+    environment.settingsFiles = QStringList{ini.fileName()};
     environment.homeFolder = dir.path();
     WmsApp app(environment);
     if (fetchAll)

@@ -85,7 +85,7 @@ int main(int argc, char* argv[])
     QTemporaryDir home;
     AppEnvironment environment;
     environment.executablePath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("mWmsKT"));
-    environment.settingsFile = QString::fromLocal8Bit(argv[1]);
+    environment.settingsFiles = QStringList{QString::fromLocal8Bit(argv[1])};
     environment.homeFolder = home.path();
     WmsApp app(environment);
     app.errors().setReporter(std::make_unique<PrintingReporter>());

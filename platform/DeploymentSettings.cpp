@@ -3,13 +3,18 @@
 #include <QFileInfo>
 #include <QSettings>
 
-DeploymentSettings DeploymentSettings::load(const QString& path)
+#include <algorithm>
+
+DeploymentSettings DeploymentSettings::load(const QStringList& candidates)
 {
     DeploymentSettings settings;
-    settings.path_ = path;
-    settings.exists_ = QFileInfo(path).isFile();
+    settings.candidates_ = candidates;
+    const auto found = std::find_if(candidates.begin(), candidates.end(),
+                                    [](const QString& path) { return QFileInfo(path).isFile(); });
+    settings.exists_ = found != candidates.end();
     if (settings.exists_) {
-        const QSettings ini(path, QSettings::IniFormat);
+        settings.path_ = *found;
+        const QSettings ini(settings.path_, QSettings::IniFormat);
         for (const QString& key : ini.allKeys()) {
             const QString value = ini.value(key).toString().trimmed();
             if (!value.isEmpty())
@@ -33,9 +38,12 @@ int DeploymentSettings::integer(const QString& key, int fallback) const
 
 QString DeploymentSettings::missing(const QStringList& keys) const
 {
+    const QString needed = keys.join(QLatin1String(", "));
+    if (!exists_ && candidates_.size() == 1)
+        return QStringLiteral("The settings file %1 does not exist; it must set %2").arg(candidates_.first(), needed);
     if (!exists_)
-        return QStringLiteral("The settings file %1 does not exist; it must set %2")
-            .arg(path_, keys.join(QLatin1String(", ")));
+        return QStringLiteral("No settings file found (looked for %1); it must set %2")
+            .arg(candidates_.join(QLatin1String(", ")), needed);
     for (const QString& key : keys) {
         if (!values_.contains(key))
             return QStringLiteral("The setting %1 is missing from %2").arg(key, path_);

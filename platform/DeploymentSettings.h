@@ -4,12 +4,13 @@
 #include <QString>
 #include <QStringList>
 
-// The deployment settings file (an INI file next to the executable): what a
-// site sets, such as the database password and the central host. A missing
-// file or key is not an error until something needs it.
+// The deployment settings file (an INI file): what a site sets, such as the
+// database password and the central host. A missing file or key is not an
+// error until something needs it.
 class DeploymentSettings {
 public:
-    static DeploymentSettings load(const QString& path);
+    // Reads the first of the candidate files that exists.
+    static DeploymentSettings load(const QStringList& candidates);
 
     const QString& path() const { return path_; }
     bool has(const QString& key) const { return values_.contains(key); }
@@ -20,6 +21,7 @@ public:
     QString missing(const QStringList& keys) const;
 
 private:
+    QStringList candidates_;
     QString path_;
     bool exists_ = false;
     QMap<QString, QString> values_;

@@ -16,7 +16,8 @@ public:
 };
 
 // Through Qt Multimedia; the back-end is started on the first sound, so a
-// run that plays nothing never touches the audio system.
+// run that plays nothing never touches the audio system. A machine that
+// cannot play MP3 stays silent, and standard error says why, once.
 class MediaSoundPlayer : public SoundPlayer {
 public:
     MediaSoundPlayer();
@@ -24,6 +25,9 @@ public:
     void play(const QString& path) override;
 
 private:
+    void startBackEnd();
+
+    bool checked_ = false;
     std::unique_ptr<QAudioOutput> output_;
     std::unique_ptr<QMediaPlayer> player_;
 };

@@ -12,28 +12,54 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+namespace {
+
+// A portable install keeps its settings beside the executable; a packaged one
+// in the system's configuration folder (/etc/xdg/mwmskt/ on Linux), which a
+// user's own configuration folder may override.
+QStringList settingsCandidates()
+{
+    const QString file = QStringLiteral("mwmskt.ini");
+    QStringList candidates{QDir(QCoreApplication::applicationDirPath()).filePath(file)};
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
+        candidates << QDir(folder).filePath(QStringLiteral("mwmskt/") + file);
+    return candidates;
+}
+
+QString homeDataFolder()
+{
+#ifdef Q_OS_WIN
+    // The roaming application-data folder itself, where existing installs
+    // keep their files; Qt's AppDataLocation is that folder plus our name.
+    return QFileInfo(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).path();
+#else
+    // Not the bare home folder: the client's few files live where Linux
+    // desktops keep application data.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("mwmskt"));
+#endif
+}
+
+} // namespace
 
 AppEnvironment AppEnvironment::ofProcess()
 {
     AppEnvironment environment;
     environment.executablePath = QCoreApplication::applicationFilePath();
-    environment.settingsFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("mwmskt.ini"));
+    environment.settingsFiles = settingsCandidates();
+    environment.homeFolder = homeDataFolder();
+    QDir().mkpath(environment.homeFolder);
 #ifdef Q_OS_WIN
     environment.windows = true;
-    environment.homeFolder = qEnvironmentVariable("APPDATA");
-#else
-    // Not the bare home folder: the client's few files live where Linux
-    // desktops keep application data.
-    environment.homeFolder =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("mwmskt"));
-    QDir().mkpath(environment.homeFolder);
 #endif
     return environment;
 }
 
 WmsApp::WmsApp(AppEnvironment environment)
-    : environment_(std::move(environment)), settings_(DeploymentSettings::load(environment_.settingsFile)),
+    : environment_(std::move(environment)), settings_(DeploymentSettings::load(environment_.settingsFiles)),
       title_(applicationTitle(environment_.executablePath)), dmCon(std::make_unique<TdmCon>(*this)),
       dmWMS(std::make_unique<TdmWMS>(*this)), mMenuWmsKT(std::make_unique<TmMenuWmsKT>(*this)),
       mDocActiveWMS(std::make_unique<TmDocActiveWMS>(*this)), mLocatiiMagArt(std::make_unique<TmLocatiiMagArt>(*this)),

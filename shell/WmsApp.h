@@ -4,6 +4,7 @@
 #include "platform/ui/ErrorBox.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -19,8 +20,8 @@ class TmScaneazaWMS;
 // Where this run of the client finds its files, and what it runs on.
 struct AppEnvironment {
     QString executablePath;
-    QString settingsFile; // the deployment settings, next to the executable
-    QString homeFolder;   // the user's home data folder: remembered login, sounds
+    QStringList settingsFiles; // where the deployment settings may be, the first that exists wins
+    QString homeFolder;        // the user's home data folder: remembered login, sounds
     bool windows = false;
 
     // The environment of this process.

@@ -1,7 +1,9 @@
 #include "platform/DeploymentSettings.h"
 #include "tests/harness/Printers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,7 +19,7 @@ TEST(DeploymentSettingsTest, ReadsValuesAndNamesWhatIsMissing)
     file.write("[database]\npassword=secret\ncentralPort=6543\ncentralHost=  \n");
     file.close();
 
-    const DeploymentSettings settings = DeploymentSettings::load(path);
+    const DeploymentSettings settings = DeploymentSettings::load(QStringList{path});
     EXPECT_EQ(settings.string(QStringLiteral("database/password")), QStringLiteral("secret"));
     EXPECT_EQ(settings.integer(QStringLiteral("database/centralPort"), 5432), 6543);
     EXPECT_EQ(settings.integer(QStringLiteral("database/companyPort"), 5432), 5432);
@@ -29,11 +31,38 @@ TEST(DeploymentSettingsTest, ReadsValuesAndNamesWhatIsMissing)
 
 TEST(DeploymentSettingsTest, AMissingFileIsNamedWhenAKeyIsNeeded)
 {
-    const DeploymentSettings settings = DeploymentSettings::load(QStringLiteral("/nonexistent/mwmskt.ini"));
+    const DeploymentSettings settings =
+        DeploymentSettings::load(QStringList{QStringLiteral("/nonexistent/mwmskt.ini")});
     EXPECT_EQ(settings.string(QStringLiteral("database/password")), QString());
     EXPECT_EQ(
         settings.missing({QStringLiteral("database/password")}),
         QStringLiteral("The settings file /nonexistent/mwmskt.ini does not exist; it must set database/password"));
+}
+
+TEST(DeploymentSettingsTest, TheFirstFileThatExistsIsRead)
+{
+    QTemporaryDir dir;
+    const QString beside = dir.filePath(QStringLiteral("bin/mwmskt.ini"));
+    const QString system = dir.filePath(QStringLiteral("xdg/mwmskt/mwmskt.ini"));
+    const auto write = [](const QString& path, const QByteArray& password) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[database]\npassword=" + password + "\n");
+    };
+    write(system, "system");
+    const QString key = QStringLiteral("database/password");
+    EXPECT_EQ(DeploymentSettings::load({beside, system}).string(key), QStringLiteral("system"));
+    write(beside, "portable");
+    EXPECT_EQ(DeploymentSettings::load({beside, system}).string(key), QStringLiteral("portable"));
+    EXPECT_EQ(DeploymentSettings::load({beside, system}).missing({QStringLiteral("database/centralHost")}),
+              QStringLiteral("The setting database/centralHost is missing from ") + beside);
+
+    const DeploymentSettings none =
+        DeploymentSettings::load({dir.filePath(QStringLiteral("a.ini")), QStringLiteral("/b.ini")});
+    EXPECT_EQ(none.missing({key}), QStringLiteral("No settings file found (looked for %1, /b.ini); it must set "
+                                                  "database/password")
+                                       .arg(dir.filePath(QStringLiteral("a.ini"))));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "data/u_dmCon.h"
+#include "platform/SoundPlayer.h"
 #include "platform/ui/ConfirmEdit.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/NumberBox.h"
@@ -9,7 +10,9 @@
 #include "tests/harness/AppFixture.h"
 
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -138,6 +141,47 @@ TEST_F(ScanningTest, OneScanIsStoredShownAndHeard)
     EXPECT_EQ(screen.dsViewScanareStoc.currentValue(QStringLiteral("cod_bare")).toString(), QStringLiteral("B1"));
     EXPECT_EQ(screen.StringGrid1->currentIndex().row(), 0);
     EXPECT_TRUE(f.errors().isEmpty());
+}
+
+// Whatever the machine's media plugins, a scan is stored and shown. Run again
+// below in a child process that has none.
+TEST_F(ScanningTest, ScansThroughTheRealMediaPlayerAreStoredAndShown)
+{
+    f.app().mProc->MediaPlayer1 = std::make_unique<MediaSoundPlayer>();
+    open("2");
+    scan(QStringLiteral("B1"));
+    scan(QStringLiteral("B1"));
+    EXPECT_EQ(scans(), QStringLiteral("2024-03-05|AVZ|2|B1|1|Ana|mwmskt,2024-03-05|AVZ|2|B1|1|Ana|mwmskt"));
+    EXPECT_EQ(grid(), QStringList{QStringLiteral("Apa|1|2")});
+    EXPECT_TRUE(screen.Label2->text().isEmpty()) << screen.Label2->text().toStdString();
+    EXPECT_TRUE(f.errors().isEmpty());
+}
+
+// Qt's GStreamer back-end crashes when its elements are missing; the client
+// must notice first, stay silent and say once what to install.
+TEST(MediaPluginsTest, WithoutThemScansAreStoredSilentlyAndStandardErrorSaysWhatToInstall)
+{
+    const QTemporaryDir plugins;
+    const QTemporaryDir registry;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("GST_PLUGIN_SYSTEM_PATH_1_0"), plugins.path());
+    environment.insert(QStringLiteral("GST_PLUGIN_PATH_1_0"), plugins.path());
+    environment.insert(QStringLiteral("GST_REGISTRY_1_0"), registry.filePath(QStringLiteral("registry.bin")));
+    environment.remove(QStringLiteral("QT_MEDIA_BACKEND"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ScanningTest.ScansThroughTheRealMediaPlayerAreStoredAndShown")});
+    ASSERT_TRUE(child.waitForFinished(90'000));
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(child.readAllStandardError());
+
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("Sounds are off")), 1) << err.toStdString();
+    for (const char* package : {"gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good", "gstreamer1.0-alsa"})
+        EXPECT_TRUE(err.contains(QString::fromLatin1(package))) << package << "\n" << err.toStdString();
 }
 
 TEST_F(ScanningTest, ScanningTheSameBarcodeTwiceSumsItAndTheCurrentRowFollowsTheScan)

@@ -1,5 +1,6 @@
 #include "data/RememberedLogin.h"
 #include "data/u_mLogin.h"
+#include "platform/MediaCheck.h"
 #include "shell/u_mMenuWmsKT.h"
 #include "shell/u_mProc.h"
 #include "tests/harness/AppFixture.h"
@@ -178,6 +179,13 @@ TEST(SoundPlaybackTest, AnUnplayableFileRaisesNothing)
     EXPECT_NO_THROW(f.app().mProc->nuvPlay(QStringLiteral("beepERR.mp3")));
     EXPECT_NO_THROW(f.app().mProc->nuvPlay(QStringLiteral("beepOK.mp3")));
     QTest::qWait(50);
+}
+
+// The machine the tests run on has the media plugins: a check that silenced
+// every machine would pass the test without them.
+TEST(MediaCheckTest, FindsNothingMissingWhereThePluginsAreInstalled)
+{
+    EXPECT_EQ(mp3PlaybackProblem().toStdString(), "");
 }
 
 } // namespace

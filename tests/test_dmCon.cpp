@@ -92,7 +92,7 @@ TEST(dmConTest, AMissingSettingsFileIsNamedAtTheFirstConnection)
 {
     AppEnvironment environment;
     environment.executablePath = QStringLiteral("/nowhere/mWmsKT");
-    environment.settingsFile = QStringLiteral("/nowhere/mwmskt.ini");
+    environment.settingsFiles = QStringList{QStringLiteral("/nowhere/mwmskt.ini")};
     environment.homeFolder = QStringLiteral("/nowhere");
     WmsApp app(environment); // creation itself does not fail
     db::Query q(QStringLiteral("dsNuvMobil"), app.dmCon->conNuvMob);

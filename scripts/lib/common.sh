@@ -13,13 +13,22 @@ as_root() {
     fi
 }
 
+# What Qt Multimedia's GStreamer back-end needs to play the MP3 sound cues:
+# the elements its player links, an MP3 decoder and an audio output. The
+# package's Depends (CMakeLists.txt) name the same.
+media_packages() {
+    echo gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
+}
+
 # Debian packages needed to build the client and run its tests against a
-# local PostgreSQL 15. (free_port uses ss when present, /dev/tcp otherwise.)
+# local PostgreSQL 15; the tests play sounds, so the media plugins too.
+# (free_port uses ss when present, /dev/tcp otherwise.)
 project_packages() {
     echo cmake ninja-build g++ pkg-config \
-        qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev libgl-dev \
+        qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev libgl-dev libgstreamer1.0-dev \
         libpq-dev postgresql-15 postgresql-client-15 openssl \
-        googletest libgtest-dev libgmock-dev ca-certificates
+        googletest libgtest-dev libgmock-dev ca-certificates \
+        $(media_packages)
 }
 
 _pkg_installed() {

@@ -13,9 +13,9 @@ else
 fi
 DEMO_PORT=
 
-# Playing MP3 files through Qt Multimedia's GStreamer back-end.
+# A desktop's sound server, besides the media packages every run needs.
 demo_packages() {
-    echo gstreamer1.0-plugins-good gstreamer1.0-alsa gstreamer1.0-pulseaudio
+    echo gstreamer1.0-pulseaudio
 }
 
 demo_reset() {

@@ -39,7 +39,7 @@ AppFixture::AppFixture(const Options& options)
     AppEnvironment environment;
     environment.executablePath = dir_.filePath(options.executableName);
     environment.windows = options.windows;
-    environment.settingsFile = ini.fileName();
+    environment.settingsFiles = QStringList{ini.fileName()};
     environment.homeFolder = dir_.filePath(QStringLiteral("home"));
     app_ = std::make_unique<WmsApp>(environment);
     auto recorder = std::make_unique<ErrorRecorder>();
