@@ -77,8 +77,8 @@ int runLogins(const db::ConnectionSettings& settings, bool fetchAll, int logins)
     environment.homeFolder = dir.path();
     WmsApp app(environment);
     if (fetchAll)
-        app.dmCon->dsSuperLoginLogApl.setSql(QString::fromLatin1(kFetchAllTarget));
-    TmLogin& login = *app.mLogin;
+        app.dmCon.dsSuperLoginLogApl.setSql(QString::fromLatin1(kFetchAllTarget));
+    TmLogin& login = app.mLogin;
     const Timing timing = timeRuns(logins, [&] {
         login.Edit1->setText(QStringLiteral("Bench SRL"));
         login.Edit2->setText(QStringLiteral("ana"));

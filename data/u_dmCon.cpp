@@ -1,16 +1,13 @@
 #include "data/u_dmCon.h"
 
-#include "shell/WmsApp.h"
-
 namespace {
 
 // The design-time user of all three connections; the password is the site's.
 const QString kUser = QStringLiteral("nuv");
 
-db::ConnectionSettings connectionSettings(const WmsApp& app, const QString& host, int port, const QString& database,
-                                          const QStringList& needed)
+db::ConnectionSettings connectionSettings(const DeploymentSettings& settings, const QString& title, const QString& host,
+                                          int port, const QString& database, const QStringList& needed)
 {
-    const DeploymentSettings& settings = app.settings();
     db::ConnectionSettings s;
     s.user = kUser;
     s.password = settings.string(QStringLiteral("database/password"));
@@ -18,25 +15,24 @@ db::ConnectionSettings connectionSettings(const WmsApp& app, const QString& host
     s.port = port;
     s.database = database;
     s.sslMode = settings.string(QStringLiteral("database/sslMode"), QStringLiteral("disable"));
-    s.applicationName = app.title();
+    s.applicationName = title;
     s.idleCloseMs = settings.integer(QStringLiteral("database/idleCloseSeconds"), 60) * 1000;
     s.unusableReason = settings.missing(needed);
     return s;
 }
 
-db::ConnectionSettings companySettings(const WmsApp& app)
+db::ConnectionSettings companySettings(const DeploymentSettings& s, const QString& title)
 {
-    const DeploymentSettings& s = app.settings();
-    return connectionSettings(app, s.string(QStringLiteral("database/companyHost")),
+    return connectionSettings(s, title, s.string(QStringLiteral("database/companyHost")),
                               s.integer(QStringLiteral("database/companyPort"), 5432),
                               s.string(QStringLiteral("database/companyDatabase"), QStringLiteral("nuv1")),
                               {QStringLiteral("database/password")});
 }
 
-db::ConnectionSettings centralSettings(const WmsApp& app, const QString& databaseKey, const QString& database)
+db::ConnectionSettings centralSettings(const DeploymentSettings& s, const QString& title, const QString& databaseKey,
+                                       const QString& database)
 {
-    const DeploymentSettings& s = app.settings();
-    return connectionSettings(app, s.string(QStringLiteral("database/centralHost")),
+    return connectionSettings(s, title, s.string(QStringLiteral("database/centralHost")),
                               s.integer(QStringLiteral("database/centralPort"), 5432), s.string(databaseKey, database),
                               {QStringLiteral("database/password"), QStringLiteral("database/centralHost")});
 }
@@ -236,12 +232,14 @@ std::vector<db::FieldDef> euFields()
 
 } // namespace
 
-TdmCon::TdmCon(WmsApp& app)
-    : conNuv(QStringLiteral("conNuv"), companySettings(app)),
-      conNuvMob(QStringLiteral("conNuvMob"),
-                centralSettings(app, QStringLiteral("database/registryDatabase"), QStringLiteral("nuv_mob"))),
-      conNuvGen(QStringLiteral("conNuvGen"),
-                centralSettings(app, QStringLiteral("database/generalDatabase"), QStringLiteral("nuv_gen"))),
+TdmCon::TdmCon(const DeploymentSettings& settings, const QString& title)
+    : conNuv(QStringLiteral("conNuv"), companySettings(settings, title)),
+      conNuvMob(
+          QStringLiteral("conNuvMob"),
+          centralSettings(settings, title, QStringLiteral("database/registryDatabase"), QStringLiteral("nuv_mob"))),
+      conNuvGen(
+          QStringLiteral("conNuvGen"),
+          centralSettings(settings, title, QStringLiteral("database/generalDatabase"), QStringLiteral("nuv_gen"))),
       dsEmitent(QStringLiteral("dsEmitent"), conNuv), dsAplicatieMob(QStringLiteral("dsAplicatieMob"), conNuv),
       dsAplicatieMobEmitent(QStringLiteral("dsAplicatieMobEmitent"), conNuv), dsEu(QStringLiteral("dsEu"), conNuv),
       dsSuperLoginLogApl(QStringLiteral("dsSuperLoginLogApl"), conNuv), dsMoneda(QStringLiteral("dsMoneda"), conNuv),

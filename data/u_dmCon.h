@@ -2,16 +2,16 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/DeploymentSettings.h"
 
 #include <QString>
-
-class WmsApp;
 
 // The three connections, the queries the login runs, and the login state.
 // Every module and screen reaches the database through these connections.
 class TdmCon {
 public:
-    explicit TdmCon(WmsApp& app);
+    // title: the application's identity towards the database.
+    TdmCon(const DeploymentSettings& settings, const QString& title);
 
     void DataModuleCreate();
 

@@ -1,10 +1,11 @@
 #include "data/u_mLogin.h"
 
 #include "data/u_dmCon.h"
+#include "platform/DeploymentSettings.h"
 #include "platform/Download.h"
 #include "platform/Error.h"
+#include "platform/ui/ErrorBox.h"
 #include "platform/ui/Look.h"
-#include "shell/WmsApp.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,7 +33,10 @@ const QStringList& TmLogin::soundFiles()
     return files;
 }
 
-TmLogin::TmLogin(WmsApp& app) : dsNuvMobil(QStringLiteral("dsNuvMobil"), app.dmCon->conNuvMob), app_(app)
+TmLogin::TmLogin(const ErrorHandler& errors, TdmCon& dmCon, const DeploymentSettings& settings, QString homeFolder,
+                 bool windows, QString title)
+    : dsNuvMobil(QStringLiteral("dsNuvMobil"), dmCon.conNuvMob), errors_(errors), dmCon_(dmCon), settings_(settings),
+      homeFolder_(std::move(homeFolder)), windows_(windows), title_(std::move(title))
 {
     setObjectName(QStringLiteral("mLogin"));
     setWindowTitle(QStringLiteral("mLogin"));
@@ -61,7 +65,7 @@ TmLogin::TmLogin(WmsApp& app) : dsNuvMobil(QStringLiteral("dsNuvMobil"), app.dmC
     // The remembered values follow the edits when they are left.
     connect(Edit1, &QLineEdit::editingFinished, this, [this] { dsLogin.company = Edit1->text(); });
     connect(Edit2, &QLineEdit::editingFinished, this, [this] { dsLogin.userName = Edit2->text(); });
-    connect(Button1, &QPushButton::clicked, this, app.errors().wrap([this] { Button1Click(); }));
+    connect(Button1, &QPushButton::clicked, this, errors_.wrap([this] { Button1Click(); }));
 
     dsNuvMobil.setSql(QStringLiteral("select *\n"
                                      "from m_firma\n"
@@ -78,26 +82,25 @@ void TmLogin::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     Edit3->setFocus();
-    app_.errors().run([this] { FormShow(); });
+    errors_.run([this] { FormShow(); });
 }
 
 QString TmLogin::rememberedLoginPath() const
 {
-    return QDir(app_.environment().homeFolder).filePath(QStringLiteral("nuvmob.json"));
+    return QDir(homeFolder_).filePath(QStringLiteral("nuvmob.json"));
 }
 
 QString TmLogin::downloadMissingSounds() const
 {
-    const DeploymentSettings& settings = app_.settings();
     const QString key = QStringLiteral("sounds/url");
     QStringList failures;
     for (const QString& name : soundFiles()) {
-        const QString path = QDir(app_.environment().homeFolder).filePath(name);
+        const QString path = QDir(homeFolder_).filePath(name);
         if (QFileInfo::exists(path))
             continue;
-        if (const QString missing = settings.missing({key}); !missing.isEmpty())
+        if (const QString missing = settings_.missing({key}); !missing.isEmpty())
             return QStringLiteral("Could not download %1: %2").arg(name, missing);
-        const QUrl url(settings.string(key) + name);
+        const QUrl url(settings_.string(key) + name);
         const Download download = downloadFile(url, path, soundTimeoutMs);
         if (download.failure.isEmpty())
             continue;
@@ -125,7 +128,7 @@ void TmLogin::FormShow()
     Edit2->setText(dsLogin.userName);
     for (const QString& failure : {soundFailure, loadFailure}) {
         if (!failure.isEmpty())
-            app_.errors().reporter().showError(failure);
+            errors_.reporter().showError(failure);
     }
 }
 
@@ -139,7 +142,7 @@ void TmLogin::Button1Click()
 
 void TmLogin::closeLoginQueries()
 {
-    TdmCon& dm = *app_.dmCon;
+    TdmCon& dm = dmCon_;
     dm.dsAplicatieMob.close();
     dm.dsEmitent.close();
     dsNuvMobil.close();
@@ -148,8 +151,8 @@ void TmLogin::closeLoginQueries()
 
 void TmLogin::loginSequence()
 {
-    TdmCon& dm = *app_.dmCon;
-    const QString title = app_.title();
+    TdmCon& dm = dmCon_;
+    const QString& title = title_;
     const QString company = Edit1->text();
     const QString user = Edit2->text();
     const QString password = Edit3->text();
@@ -160,7 +163,7 @@ void TmLogin::loginSequence()
     dsLogin.save(rememberedLoginPath());
 
     // 2. Windows terminals always go over SSL.
-    if (app_.environment().windows) {
+    if (windows_) {
         for (db::Connection* con : {&dm.conNuvMob, &dm.conNuvGen, &dm.conNuv})
             con->setSslMode(QStringLiteral("require"));
     }

@@ -5,10 +5,12 @@
 
 #include <QDialog>
 
+class DeploymentSettings;
+class ErrorHandler;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class WmsApp;
+class TdmCon;
 
 // Company, operator and password: finds the company in the registry, points
 // the company connection at its database, checks the operator and the
@@ -16,7 +18,10 @@ class WmsApp;
 class TmLogin : public QDialog {
     Q_OBJECT
 public:
-    explicit TmLogin(WmsApp& app);
+    // homeFolder: the remembered login and the sounds; windows: every login
+    // requires SSL; title: the application's identity towards the database.
+    TmLogin(const ErrorHandler& errors, TdmCon& dmCon, const DeploymentSettings& settings, QString homeFolder,
+            bool windows, QString title);
 
     QLabel* Label1;
     QLineEdit* Edit1; // company
@@ -46,5 +51,10 @@ private:
     void loginSequence();
     void closeLoginQueries();
 
-    WmsApp& app_;
+    const ErrorHandler& errors_;
+    TdmCon& dmCon_;
+    const DeploymentSettings& settings_;
+    const QString homeFolder_;
+    const bool windows_;
+    const QString title_;
 };

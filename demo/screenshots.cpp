@@ -52,19 +52,19 @@ public:
     void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     void scan(const QString& barcode)
     {
-        ConfirmEdit* edit = app_.mScaneazaWMS->Edit1;
+        ConfirmEdit* edit = app_.mScaneazaWMS.Edit1;
         QTest::keyClicks(edit, barcode);
         QTest::keyClick(edit, Qt::Key_Return);
     }
     void openDocument(const QString& number)
     {
-        TmDocActiveWMS& list = *app_.mDocActiveWMS;
-        app_.dmWMS->dsDocWMS.locate(QStringLiteral("nr_doc"), number);
+        TmDocActiveWMS& list = app_.mDocActiveWMS;
+        app_.dmWMS.dsDocWMS.locate(QStringLiteral("nr_doc"), number);
         click(list.ButtonScaneaza);
     }
     void clickTab(int tab)
     {
-        QTabBar* bar = app_.mLocatiiMagArt->TabControl1->tabBar();
+        QTabBar* bar = app_.mLocatiiMagArt.TabControl1->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
     }
 
@@ -89,16 +89,16 @@ int main(int argc, char* argv[])
     environment.homeFolder = home.path();
     WmsApp app(environment);
     app.errors().setReporter(std::make_unique<PrintingReporter>());
-    app.mProc->MediaPlayer1 = std::make_unique<SilentPlayer>();
+    app.mProc.MediaPlayer1 = std::make_unique<SilentPlayer>();
     QDir().mkpath(QString::fromLocal8Bit(argv[2]));
     Shooter shot(app, QString::fromLocal8Bit(argv[2]));
 
-    TmMenuWmsKT& menu = *app.mMenuWmsKT;
+    TmMenuWmsKT& menu = app.mMenuWmsKT;
     menu.show();
     shot.shoot(menu, "menu-before-login");
 
     shot.click(menu.ButtonLogin);
-    TmLogin& login = *app.mLogin;
+    TmLogin& login = app.mLogin;
     login.Edit1->setText(QStringLiteral("Demo Depozit SRL"));
     login.Edit2->setText(QStringLiteral("ana"));
     login.Edit3->setText(QStringLiteral("1234"));
@@ -107,7 +107,7 @@ int main(int argc, char* argv[])
     shot.shoot(menu, "menu-after-login");
 
     shot.click(menu.ButtonDocDeScanat);
-    TmDocActiveWMS& list = *app.mDocActiveWMS;
+    TmDocActiveWMS& list = app.mDocActiveWMS;
     shot.click(list.ButtonCauta);
     shot.shoot(list, "documents");
 
@@ -125,7 +125,7 @@ int main(int argc, char* argv[])
         {"10044", {"5941000000059", "5941000000042"}, "scanning-ended-by-hand"},
         {"7", {"8000070000035"}, "scanning-inventory"},
     };
-    TmScaneazaWMS& scanning = *app.mScaneazaWMS;
+    TmScaneazaWMS& scanning = app.mScaneazaWMS;
     for (const Visit& visit : visits) {
         shot.openDocument(QString::fromLatin1(visit.document));
         for (const QString& barcode : visit.barcodes)
@@ -135,7 +135,7 @@ int main(int argc, char* argv[])
     }
 
     shot.click(menu.ButtonLocatiiArticole);
-    TmLocatiiMagArt& locations = *app.mLocatiiMagArt;
+    TmLocatiiMagArt& locations = app.mLocatiiMagArt;
     QTest::keyClicks(locations.EditLocatie, QStringLiteral("A-01-02"));
     QTest::keyClick(locations.EditLocatie, Qt::Key_Return);
     shot.shoot(locations, "locations-location");

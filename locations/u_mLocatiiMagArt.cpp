@@ -4,9 +4,9 @@
 #include "platform/Error.h"
 #include "platform/ui/ConfirmEdit.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/ErrorBox.h"
 #include "platform/ui/FieldLabel.h"
 #include "platform/ui/Look.h"
-#include "shell/WmsApp.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,10 +18,10 @@
 
 using db::FieldDef;
 
-TmLocatiiMagArt::TmLocatiiMagArt(WmsApp& app)
-    : dsLocatieArticole(QStringLiteral("dsLocatieArticole"), app.dmCon->conNuv),
-      dsArticolLocatii(QStringLiteral("dsArticolLocatii"), app.dmCon->conNuv),
-      PgSQLadauga(QStringLiteral("PgSQLadauga"), app.dmCon->conNuv), app_(app)
+TmLocatiiMagArt::TmLocatiiMagArt(const ErrorHandler& errors, TdmCon& dmCon)
+    : dsLocatieArticole(QStringLiteral("dsLocatieArticole"), dmCon.conNuv),
+      dsArticolLocatii(QStringLiteral("dsArticolLocatii"), dmCon.conNuv),
+      PgSQLadauga(QStringLiteral("PgSQLadauga"), dmCon.conNuv), errors_(errors), dmCon_(dmCon)
 {
     setObjectName(QStringLiteral("mLocatiiMagArt"));
     setWindowTitle(QStringLiteral("mLocatiiMagArt"));
@@ -50,15 +50,14 @@ TmLocatiiMagArt::TmLocatiiMagArt(WmsApp& app)
     lblMesaj->setContentsMargins(8, 0, 8, 0);
     column->addWidget(lblMesaj);
 
-    const ErrorHandler& errors = app.errors();
     EditLocatie->setOnConfirm([this](const QString& text) { EditLocatieValidate(text); });
     EditCodBare->setOnConfirm([this](const QString& text) { EditCodBareValidate(text); });
-    connect(Button1, &QPushButton::clicked, this, errors.wrap([this] { Button1Click(); }));
-    connect(Button2, &QPushButton::clicked, this, errors.wrap([this] { Button2Click(); }));
-    connect(Button3, &QPushButton::clicked, this, errors.wrap([this] { Button3Click(); }));
-    connect(Button4, &QPushButton::clicked, this, errors.wrap([this] { Button4Click(); }));
-    connect(Button5, &QPushButton::clicked, this, errors.wrap([this] { Button5Click(); }));
-    connect(TabControl1->tabBar(), &QTabBar::tabBarClicked, this, errors.wrap([this](int tab) {
+    connect(Button1, &QPushButton::clicked, this, errors_.wrap([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, errors_.wrap([this] { Button2Click(); }));
+    connect(Button3, &QPushButton::clicked, this, errors_.wrap([this] { Button3Click(); }));
+    connect(Button4, &QPushButton::clicked, this, errors_.wrap([this] { Button4Click(); }));
+    connect(Button5, &QPushButton::clicked, this, errors_.wrap([this] { Button5Click(); }));
+    connect(TabControl1->tabBar(), &QTabBar::tabBarClicked, this, errors_.wrap([this](int tab) {
         switch (tab) {
         case 0:
             TabItem1Click();
@@ -144,7 +143,7 @@ QWidget* TmLocatiiMagArt::searchRow(ConfirmEdit*& edit, const QString& prompt, Q
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 8, 8, 0);
-    edit = new ConfirmEdit(app_.errors(), row);
+    edit = new ConfirmEdit(errors_, row);
     edit->setPlaceholderText(prompt);
     edit->setMinimumHeight(32);
     ok = new QPushButton(QStringLiteral("OK"), row);
@@ -250,7 +249,7 @@ void TmLocatiiMagArt::search(db::Query& q, const QString& param, const QString& 
     if (text.isEmpty())
         return;
     q.param(param).setValue(edit.text());
-    q.param(QStringLiteral("pEmitent")).setValue(app_.dmCon->glUser);
+    q.param(QStringLiteral("pEmitent")).setValue(dmCon_.glUser);
     if (q.isOpen())
         q.refresh();
     else

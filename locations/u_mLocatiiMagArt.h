@@ -7,11 +7,12 @@
 
 class ConfirmEdit;
 class DataGrid;
+class ErrorHandler;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class WmsApp;
+class TdmCon;
 
 // Which articles a storage location holds, where an article is stored, and
 // adding or deleting such links, in the active warehouses of the operator's
@@ -19,7 +20,7 @@ class WmsApp;
 class TmLocatiiMagArt : public QWidget {
     Q_OBJECT
 public:
-    explicit TmLocatiiMagArt(WmsApp& app);
+    TmLocatiiMagArt(const ErrorHandler& errors, TdmCon& dmCon);
 
     db::Query dsLocatieArticole;
     db::Query dsArticolLocatii;
@@ -74,5 +75,6 @@ private:
     void search(db::Query& q, const QString& param, const QString& text, ConfirmEdit& edit);
     static void refreshIfOpen(db::Query& q);
 
-    WmsApp& app_;
+    const ErrorHandler& errors_;
+    const TdmCon& dmCon_;
 };

@@ -1,17 +1,15 @@
 #include "scan/u_dmWMS.h"
 
 #include "data/u_dmCon.h"
-#include "shell/WmsApp.h"
 
 using db::FieldDef;
 using db::FieldType;
 
-TdmWMS::TdmWMS(WmsApp& app)
-    : dsDocWMS(QStringLiteral("dsDocWMS"), app.dmCon->conNuv),
-      dsDocDeScanatKT(QStringLiteral("dsDocDeScanatKT"), app.dmCon->conNuv),
-      dsArticol(QStringLiteral("dsArticol"), app.dmCon->conNuv),
-      dsMagazie(QStringLiteral("dsMagazie"), app.dmCon->conNuv), dsDocWMSdata_doc(dsDocWMS, QStringLiteral("data_doc")),
-      dsDocWMStip_doc(dsDocWMS, QStringLiteral("tip_doc")), dsDocWMSnr_doc(dsDocWMS, QStringLiteral("nr_doc")),
+TdmWMS::TdmWMS(db::Connection& conNuv)
+    : dsDocWMS(QStringLiteral("dsDocWMS"), conNuv), dsDocDeScanatKT(QStringLiteral("dsDocDeScanatKT"), conNuv),
+      dsArticol(QStringLiteral("dsArticol"), conNuv), dsMagazie(QStringLiteral("dsMagazie"), conNuv),
+      dsDocWMSdata_doc(dsDocWMS, QStringLiteral("data_doc")), dsDocWMStip_doc(dsDocWMS, QStringLiteral("tip_doc")),
+      dsDocWMSnr_doc(dsDocWMS, QStringLiteral("nr_doc")),
       dsDocDeScanatKTse_opreste_scanarea(dsDocDeScanatKT, QStringLiteral("se_opreste_scanarea"))
 {
     dsDocWMS.setSql(QStringLiteral("select *\n"

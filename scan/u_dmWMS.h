@@ -1,13 +1,12 @@
 #pragma once
 
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
-
-class WmsApp;
 
 // The queries over the documents waiting to be scanned.
 class TdmWMS {
 public:
-    explicit TdmWMS(WmsApp& app);
+    explicit TdmWMS(db::Connection& conNuv);
 
     db::Query dsDocWMS;        // the work point's documents, newest first
     db::Query dsDocDeScanatKT; // is this one document still waiting?

@@ -2,17 +2,18 @@
 
 #include "platform/Error.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/ErrorBox.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/ModalShow.h"
 #include "scan/u_dmWMS.h"
 #include "scan/u_mScaneazaWMS.h"
-#include "shell/WmsApp.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TmDocActiveWMS::TmDocActiveWMS(WmsApp& app) : app_(app)
+TmDocActiveWMS::TmDocActiveWMS(const ErrorHandler& errors, TdmWMS& dmWMS, TmScaneazaWMS& mScaneazaWMS)
+    : errors_(errors), dmWMS_(dmWMS), mScaneazaWMS_(mScaneazaWMS)
 {
     setObjectName(QStringLiteral("mDocActiveWMS"));
     setWindowTitle(QStringLiteral("mDocActiveWMS"));
@@ -34,7 +35,7 @@ TmDocActiveWMS::TmDocActiveWMS(WmsApp& app) : app_(app)
     look::tomatoWhilePressed(*ButtonScaneaza);
     column->addWidget(top);
 
-    StringGrid1 = new DataGrid(app.dmWMS->dsDocWMS,
+    StringGrid1 = new DataGrid(dmWMS_.dsDocWMS,
                                {{QStringLiteral("data_doc"), QStringLiteral("dataDoc"), 95},
                                 {QStringLiteral("tip_doc"), QStringLiteral("tipDoc"), 75},
                                 {QStringLiteral("nr_doc"), QStringLiteral("nrDoc"), 150},
@@ -47,9 +48,8 @@ TmDocActiveWMS::TmDocActiveWMS(WmsApp& app) : app_(app)
                                this);
     column->addWidget(StringGrid1, 1);
 
-    const ErrorHandler& errors = app.errors();
-    connect(ButtonCauta, &QPushButton::clicked, this, errors.wrap([this] { ButtonCautaClick(); }));
-    connect(ButtonScaneaza, &QPushButton::clicked, this, errors.wrap([this] { ButtonScaneazaClick(); }));
+    connect(ButtonCauta, &QPushButton::clicked, this, errors_.wrap([this] { ButtonCautaClick(); }));
+    connect(ButtonScaneaza, &QPushButton::clicked, this, errors_.wrap([this] { ButtonScaneazaClick(); }));
     setTabOrder(ButtonCauta, ButtonScaneaza);
     setTabOrder(ButtonScaneaza, StringGrid1);
     ButtonCauta->setFocus();
@@ -57,7 +57,7 @@ TmDocActiveWMS::TmDocActiveWMS(WmsApp& app) : app_(app)
 
 void TmDocActiveWMS::ButtonCautaClick()
 {
-    db::Query& list = app_.dmWMS->dsDocWMS;
+    db::Query& list = dmWMS_.dsDocWMS;
     if (list.isOpen())
         list.refresh();
     else
@@ -67,7 +67,7 @@ void TmDocActiveWMS::ButtonCautaClick()
 
 void TmDocActiveWMS::ButtonScaneazaClick()
 {
-    TdmWMS& wms = *app_.dmWMS;
+    TdmWMS& wms = dmWMS_;
     const QDate dataDoc = wms.dsDocWMSdata_doc.asDate();
     const QString tipDoc = wms.dsDocWMStip_doc.asString();
     const QString nrDoc = wms.dsDocWMSnr_doc.asString();
@@ -83,17 +83,17 @@ void TmDocActiveWMS::ButtonScaneazaClick()
     if (check.isEmpty())
         throw Error(QStringLiteral("Document indisponibil pentru scanare ! Apasati \"Cauta\""));
 
-    TmScaneazaWMS& scanning = *app_.mScaneazaWMS;
+    TmScaneazaWMS& scanning = mScaneazaWMS_;
     scanning.pDataDoc = dataDoc;
     scanning.pTipDoc = tipDoc;
     scanning.pNrDoc = nrDoc;
-    showModal(scanning, app_.errors().wrap([this](int) { scanningClosed(); }));
+    showModal(scanning, errors_.wrap([this](int) { scanningClosed(); }));
 }
 
 void TmDocActiveWMS::scanningClosed()
 {
-    if (!app_.mScaneazaWMS->pRezolvat)
+    if (!mScaneazaWMS_.pRezolvat)
         return;
-    app_.dmWMS->dsDocWMS.refresh();
+    dmWMS_.dsDocWMS.refresh();
     StringGrid1->rebind();
 }

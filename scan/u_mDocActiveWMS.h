@@ -3,16 +3,19 @@
 #include <QWidget>
 
 class DataGrid;
+class ErrorHandler;
 class QLabel;
 class QPushButton;
-class WmsApp;
+class TdmWMS;
+class TmScaneazaWMS;
 
 // The documents of the operator's work point that wait to be scanned; one
 // of them is opened on the scanning screen.
 class TmDocActiveWMS : public QWidget {
     Q_OBJECT
 public:
-    explicit TmDocActiveWMS(WmsApp& app);
+    // The scanning screen is created after it and used no earlier than a click.
+    TmDocActiveWMS(const ErrorHandler& errors, TdmWMS& dmWMS, TmScaneazaWMS& mScaneazaWMS);
 
     QLabel* Label1;
     QPushButton* ButtonCauta;
@@ -25,5 +28,7 @@ public:
 private:
     void scanningClosed();
 
-    WmsApp& app_;
+    const ErrorHandler& errors_;
+    TdmWMS& dmWMS_;
+    TmScaneazaWMS& mScaneazaWMS_;
 };

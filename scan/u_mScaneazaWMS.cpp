@@ -4,12 +4,12 @@
 #include "platform/Error.h"
 #include "platform/ui/ConfirmEdit.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/ErrorBox.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/NumberBox.h"
 #include "scan/Reconciliation.h"
 #include "scan/u_dmWMS.h"
 #include "shell/u_mProc.h"
-#include "shell/WmsApp.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -44,18 +44,19 @@ QWidget* panel(QWidget* parent, int height)
 
 } // namespace
 
-TmScaneazaWMS::TmScaneazaWMS(WmsApp& app)
-    : dsViewScanareStoc(QStringLiteral("dsViewScanareStoc"), app.dmCon->conNuv),
-      dsDocPozMarfaTM(QStringLiteral("dsDocPozMarfaTM"), app.dmCon->conNuv),
-      PgSQL1(QStringLiteral("PgSQL1"), app.dmCon->conNuv), PgSQL2(QStringLiteral("PgSQL2"), app.dmCon->conNuv),
-      app_(app)
+TmScaneazaWMS::TmScaneazaWMS(const ErrorHandler& errors, TdmCon& dmCon, const TdmWMS& dmWMS, TmProc& mProc,
+                             QString title)
+    : dsViewScanareStoc(QStringLiteral("dsViewScanareStoc"), dmCon.conNuv),
+      dsDocPozMarfaTM(QStringLiteral("dsDocPozMarfaTM"), dmCon.conNuv), PgSQL1(QStringLiteral("PgSQL1"), dmCon.conNuv),
+      PgSQL2(QStringLiteral("PgSQL2"), dmCon.conNuv), errors_(errors), dmCon_(dmCon), dmWMS_(dmWMS), mProc_(mProc),
+      title_(std::move(title))
 {
     setObjectName(QStringLiteral("mScaneazaWMS"));
     setWindowTitle(QStringLiteral("mScaneazaWMS"));
     resize(415, 615);
     declareQueries();
     buildPanels();
-    app.errors().run([this] { FormCreate(); });
+    errors_.run([this] { FormCreate(); });
 }
 
 void TmScaneazaWMS::declareQueries()
@@ -94,7 +95,6 @@ void TmScaneazaWMS::declareQueries()
 
 void TmScaneazaWMS::buildPanels()
 {
-    const ErrorHandler& errors = app_.errors();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -110,7 +110,7 @@ void TmScaneazaWMS::buildPanels()
     Layout1 = panel(this, 112);
     NumberBox1 = new NumberBox(1, kMaxQuantity, Layout1);
     NumberBox1->setGeometry(8, 12, 57, 32);
-    Edit1 = new ConfirmEdit(errors, Layout1);
+    Edit1 = new ConfirmEdit(errors_, Layout1);
     Edit1->setGeometry(80, 12, 225, 32);
     Edit1->setPlaceholderText(QStringLiteral("cod bare"));
     Button1 = new QPushButton(QStringLiteral("OK"), Layout1);
@@ -157,11 +157,11 @@ void TmScaneazaWMS::buildPanels()
     setTabOrder(Edit1, Button1);
 
     Edit1->setOnConfirm([this](const QString& text) { Edit1Validate(text); });
-    connect(Button1, &QPushButton::clicked, this, errors.wrap([this] { Button1Click(); }));
-    connect(NumberBox1, &QDoubleSpinBox::valueChanged, this, errors.wrap([this] { NumberBox1Change(); }));
-    connect(Button2, &QPushButton::clicked, this, errors.wrap([this] { Button2Click(); }));
+    connect(Button1, &QPushButton::clicked, this, errors_.wrap([this] { Button1Click(); }));
+    connect(NumberBox1, &QDoubleSpinBox::valueChanged, this, errors_.wrap([this] { NumberBox1Change(); }));
+    connect(Button2, &QPushButton::clicked, this, errors_.wrap([this] { Button2Click(); }));
     connect(ButtonTerminareScanare, &QPushButton::clicked, this,
-            errors.wrap([this] { ButtonTerminareScanareClick(); }));
+            errors_.wrap([this] { ButtonTerminareScanareClick(); }));
 }
 
 void TmScaneazaWMS::FormCreate()
@@ -173,7 +173,7 @@ void TmScaneazaWMS::FormCreate()
 void TmScaneazaWMS::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    app_.errors().run([this] { FormShow(); });
+    errors_.run([this] { FormShow(); });
 }
 
 bool TmScaneazaWMS::blindDocument() const
@@ -184,7 +184,7 @@ bool TmScaneazaWMS::blindDocument() const
 void TmScaneazaWMS::FormShow()
 {
     pRezolvat = false;
-    vSeOpresteScanarea = app_.dmWMS->dsDocDeScanatKTse_opreste_scanarea.asBool();
+    vSeOpresteScanarea = dmWMS_.dsDocDeScanatKTse_opreste_scanarea.asBool();
     // On these documents the operator counts without seeing what is expected.
     StringGrid1->setColumnHidden(1, blindDocument());
     Label1->setText(pTipDoc + QLatin1Char(' ') + pNrDoc + QStringLiteral(" din ") +
@@ -229,7 +229,7 @@ void TmScaneazaWMS::Edit1Validate(const QString& text)
 
 void TmScaneazaWMS::recordScan(const QString& barcode)
 {
-    TdmCon& dm = *app_.dmCon;
+    const TdmCon& dm = dmCon_;
     NumberBox1->interpretText(); // a quantity typed but not yet confirmed counts
     dsDocPozMarfaTM.open();
     dsDocPozMarfaTM.append();
@@ -240,7 +240,7 @@ void TmScaneazaWMS::recordScan(const QString& barcode)
         dsDocPozMarfaTM.setValue(QStringLiteral("emitent"), dm.glUser);
         dsDocPozMarfaTM.setValue(QStringLiteral("cod_bare"), barcode);
         dsDocPozMarfaTM.setValue(QStringLiteral("cant"), NumberBox1->value());
-        dsDocPozMarfaTM.setValue(QStringLiteral("id_terminal"), app_.title());
+        dsDocPozMarfaTM.setValue(QStringLiteral("id_terminal"), title_);
     } catch (...) {
         // A row that could not be filled is never sent; the next scan starts clean.
         dsDocPozMarfaTM.cancel();
@@ -249,7 +249,7 @@ void TmScaneazaWMS::recordScan(const QString& barcode)
 
     try {
         dsDocPozMarfaTM.post();
-        app_.mProc->nuvPlay(QStringLiteral("beepOK.mp3"));
+        mProc_.nuvPlay(QStringLiteral("beepOK.mp3"));
         Label2->clear();
         NumberBox1->setValue(1);
         dsViewScanareStoc.refresh();
@@ -257,14 +257,14 @@ void TmScaneazaWMS::recordScan(const QString& barcode)
             Layout1->hide();
             Label3->setText(QStringLiteral("nelistat"));
             LayoutMarcheazaListat->show();
-            app_.mProc->nuvPlay(QStringLiteral("beepGata.mp3"));
+            mProc_.nuvPlay(QStringLiteral("beepGata.mp3"));
         }
         if (dsViewScanareStoc.currentValue(QStringLiteral("cod_bare")).toString() != barcode)
             dsViewScanareStoc.locate(QStringLiteral("cod_bare"), barcode);
     } catch (const std::exception& e) {
         // Never sent again by itself: what the server holds shows in the refresh.
         QString message = messageOf(e);
-        app_.mProc->nuvPlay(QStringLiteral("beepERR.mp3"));
+        mProc_.nuvPlay(QStringLiteral("beepERR.mp3"));
         dsDocPozMarfaTM.cancel();
         try {
             dsViewScanareStoc.refresh();

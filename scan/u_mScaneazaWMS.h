@@ -8,17 +8,21 @@
 
 class ConfirmEdit;
 class DataGrid;
+class ErrorHandler;
 class NumberBox;
 class QLabel;
 class QPushButton;
-class WmsApp;
+class TdmCon;
+class TdmWMS;
+class TmProc;
 
 // Scanning goods into one document: each barcode entered becomes one row of
 // doc_poz_marfa_tm, and the reconciliation of the document is shown again.
 class TmScaneazaWMS : public QDialog {
     Q_OBJECT
 public:
-    explicit TmScaneazaWMS(WmsApp& app);
+    // title: the terminal identifier stored with each scan.
+    TmScaneazaWMS(const ErrorHandler& errors, TdmCon& dmCon, const TdmWMS& dmWMS, TmProc& mProc, QString title);
 
     // Set by the document list before showing.
     QDate pDataDoc;
@@ -67,5 +71,9 @@ private:
     QBrush rowTint(int row) const;
     bool blindDocument() const;
 
-    WmsApp& app_;
+    const ErrorHandler& errors_;
+    const TdmCon& dmCon_;
+    const TdmWMS& dmWMS_;
+    TmProc& mProc_;
+    const QString title_;
 };

@@ -1,14 +1,6 @@
 #include "shell/WmsApp.h"
 
-#include "data/u_dmCon.h"
-#include "data/u_mLogin.h"
-#include "locations/u_mLocatiiMagArt.h"
 #include "platform/AppTitle.h"
-#include "scan/u_dmWMS.h"
-#include "scan/u_mDocActiveWMS.h"
-#include "scan/u_mScaneazaWMS.h"
-#include "shell/u_mMenuWmsKT.h"
-#include "shell/u_mProc.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,14 +50,21 @@ AppEnvironment AppEnvironment::ofProcess()
     return environment;
 }
 
+// The initialiser list is the start-up table, one row a line.
+// clang-format off
 WmsApp::WmsApp(AppEnvironment environment)
-    : environment_(std::move(environment)), settings_(DeploymentSettings::load(environment_.settingsFiles)),
-      title_(applicationTitle(environment_.executablePath)), dmCon(std::make_unique<TdmCon>(*this)),
-      dmWMS(std::make_unique<TdmWMS>(*this)), mMenuWmsKT(std::make_unique<TmMenuWmsKT>(*this)),
-      mDocActiveWMS(std::make_unique<TmDocActiveWMS>(*this)), mLocatiiMagArt(std::make_unique<TmLocatiiMagArt>(*this)),
-      mLogin(std::make_unique<TmLogin>(*this)), mProc(std::make_unique<TmProc>(*this)),
-      mScaneazaWMS(std::make_unique<TmScaneazaWMS>(*this))
+    : environment_(std::move(environment)),
+      settings_(DeploymentSettings::load(environment_.settingsFiles)),
+      title_(applicationTitle(environment_.executablePath)),
+      dmCon(settings_, title_),
+      dmWMS(dmCon.conNuv),
+      mMenuWmsKT(errors_, settings_.string(QStringLiteral("maker/webAddress")), dmCon, dmWMS,
+                 mDocActiveWMS, mLocatiiMagArt, mLogin),
+      mDocActiveWMS(errors_, dmWMS, mScaneazaWMS),
+      mLocatiiMagArt(errors_, dmCon),
+      mLogin(errors_, dmCon, settings_, environment_.homeFolder, environment_.windows, title_),
+      mProc(environment_.homeFolder),
+      mScaneazaWMS(errors_, dmCon, dmWMS, mProc, title_)
 {
 }
-
-WmsApp::~WmsApp() = default;
+// clang-format on

@@ -1,21 +1,18 @@
 #pragma once
 
+#include "data/u_dmCon.h"
+#include "data/u_mLogin.h"
+#include "locations/u_mLocatiiMagArt.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/ui/ErrorBox.h"
+#include "scan/u_dmWMS.h"
+#include "scan/u_mDocActiveWMS.h"
+#include "scan/u_mScaneazaWMS.h"
+#include "shell/u_mMenuWmsKT.h"
+#include "shell/u_mProc.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <memory>
-
-class TdmCon;
-class TdmWMS;
-class TmMenuWmsKT;
-class TmDocActiveWMS;
-class TmLocatiiMagArt;
-class TmLogin;
-class TmProc;
-class TmScaneazaWMS;
 
 // Where this run of the client finds its files, and what it runs on.
 struct AppEnvironment {
@@ -28,12 +25,13 @@ struct AppEnvironment {
     static AppEnvironment ofProcess();
 };
 
-// Owns the two modules and six screens, created once in this order and kept
-// until the end; they reach each other through it at event time.
+// Owns the two modules and six screens: creates them once, in the order of
+// the start-up table below, and keeps them until the end. Each receives only
+// what it uses. A screen that opens a screen created after it gets a
+// reference it must not touch before a click (the menu, the document list).
 class WmsApp {
 public:
     explicit WmsApp(AppEnvironment environment);
-    ~WmsApp();
     WmsApp(const WmsApp&) = delete;
     WmsApp& operator=(const WmsApp&) = delete;
 
@@ -50,12 +48,12 @@ private:
     ErrorHandler errors_;
 
 public:
-    const std::unique_ptr<TdmCon> dmCon;
-    const std::unique_ptr<TdmWMS> dmWMS;
-    const std::unique_ptr<TmMenuWmsKT> mMenuWmsKT;
-    const std::unique_ptr<TmDocActiveWMS> mDocActiveWMS;
-    const std::unique_ptr<TmLocatiiMagArt> mLocatiiMagArt;
-    const std::unique_ptr<TmLogin> mLogin;
-    const std::unique_ptr<TmProc> mProc;
-    const std::unique_ptr<TmScaneazaWMS> mScaneazaWMS;
+    TdmCon dmCon;
+    TdmWMS dmWMS;
+    TmMenuWmsKT mMenuWmsKT;
+    TmDocActiveWMS mDocActiveWMS;
+    TmLocatiiMagArt mLocatiiMagArt;
+    TmLogin mLogin;
+    TmProc mProc;
+    TmScaneazaWMS mScaneazaWMS;
 };

@@ -10,6 +10,6 @@ int main(int argc, char* argv[])
     // other screens are open.
     QApplication::setQuitOnLastWindowClosed(false);
     WmsApp app(AppEnvironment::ofProcess());
-    app.mMenuWmsKT->show();
+    app.mMenuWmsKT.show();
     return QApplication::exec();
 }

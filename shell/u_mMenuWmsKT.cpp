@@ -3,11 +3,11 @@
 #include "data/u_dmCon.h"
 #include "data/u_mLogin.h"
 #include "locations/u_mLocatiiMagArt.h"
+#include "platform/ui/ErrorBox.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/ModalShow.h"
 #include "scan/u_dmWMS.h"
 #include "scan/u_mDocActiveWMS.h"
-#include "shell/WmsApp.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -17,12 +17,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TmMenuWmsKT::TmMenuWmsKT(WmsApp& app) : app_(app)
+TmMenuWmsKT::TmMenuWmsKT(const ErrorHandler& errors, const QString& makerAddress, const TdmCon& dmCon, TdmWMS& dmWMS,
+                         TmDocActiveWMS& mDocActiveWMS, TmLocatiiMagArt& mLocatiiMagArt, TmLogin& mLogin)
+    : errors_(errors), dmCon_(dmCon), dmWMS_(dmWMS), mDocActiveWMS_(mDocActiveWMS), mLocatiiMagArt_(mLocatiiMagArt),
+      mLogin_(mLogin)
 {
     setObjectName(QStringLiteral("mMenuWmsKT"));
     setWindowTitle(QStringLiteral("mMenuWmsKT"));
     resize(415, 615);
-    const QString makerAddress = app.settings().string(QStringLiteral("maker/webAddress"));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -66,15 +68,14 @@ TmMenuWmsKT::TmMenuWmsKT(WmsApp& app) : app_(app)
     column->addWidget(Layout2, 1);
     column->addStretch(); // keeps the top bar at the top while the body is hidden
 
-    const ErrorHandler& errors = app.errors();
-    connect(ButtonLogin, &QPushButton::clicked, this, errors.wrap([this] { ButtonLoginClick(); }));
-    connect(ButtonDocDeScanat, &QPushButton::clicked, this, errors.wrap([this] { ButtonDocDeScanatClick(); }));
-    connect(ButtonLocatiiArticole, &QPushButton::clicked, this, errors.wrap([this] { ButtonLocatiiArticoleClick(); }));
+    connect(ButtonLogin, &QPushButton::clicked, this, errors_.wrap([this] { ButtonLoginClick(); }));
+    connect(ButtonDocDeScanat, &QPushButton::clicked, this, errors_.wrap([this] { ButtonDocDeScanatClick(); }));
+    connect(ButtonLocatiiArticole, &QPushButton::clicked, this, errors_.wrap([this] { ButtonLocatiiArticoleClick(); }));
 
     setTabOrder(ButtonLogin, ButtonDocDeScanat);
     setTabOrder(ButtonDocDeScanat, ButtonLocatiiArticole);
     ButtonLogin->setFocus();
-    errors.run([this] { FormCreate(); });
+    errors_.run([this] { FormCreate(); });
 }
 
 void TmMenuWmsKT::FormCreate()
@@ -84,7 +85,7 @@ void TmMenuWmsKT::FormCreate()
 
 void TmMenuWmsKT::ButtonLoginClick()
 {
-    showModal(*app_.mLogin, app_.errors().wrap([this](int result) { loginClosed(result); }));
+    showModal(mLogin_, errors_.wrap([this](int result) { loginClosed(result); }));
 }
 
 void TmMenuWmsKT::loginClosed(int result)
@@ -93,18 +94,18 @@ void TmMenuWmsKT::loginClosed(int result)
         return;
     Layout1->hide();
     Layout2->show();
-    app_.dmWMS->dsDocWMS.param(QStringLiteral("pEuPL")).setValue(app_.dmCon->glEuPL);
+    dmWMS_.dsDocWMS.param(QStringLiteral("pEuPL")).setValue(dmCon_.glEuPL);
     ButtonDocDeScanat->setFocus();
 }
 
 void TmMenuWmsKT::ButtonDocDeScanatClick()
 {
-    showWindow(*app_.mDocActiveWMS);
+    showWindow(mDocActiveWMS_);
 }
 
 void TmMenuWmsKT::ButtonLocatiiArticoleClick()
 {
-    showWindow(*app_.mLocatiiMagArt);
+    showWindow(mLocatiiMagArt_);
 }
 
 void TmMenuWmsKT::closeEvent(QCloseEvent* event)

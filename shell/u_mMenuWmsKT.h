@@ -2,15 +2,23 @@
 
 #include <QWidget>
 
+class ErrorHandler;
 class QLabel;
 class QPushButton;
-class WmsApp;
+class TdmCon;
+class TdmWMS;
+class TmDocActiveWMS;
+class TmLocatiiMagArt;
+class TmLogin;
 
 // The main window: "Login" first, then the two work functions.
 class TmMenuWmsKT : public QWidget {
     Q_OBJECT
 public:
-    explicit TmMenuWmsKT(WmsApp& app);
+    // The three screens it opens are created after it; it only keeps them
+    // until a click needs one.
+    TmMenuWmsKT(const ErrorHandler& errors, const QString& makerAddress, const TdmCon& dmCon, TdmWMS& dmWMS,
+                TmDocActiveWMS& mDocActiveWMS, TmLocatiiMagArt& mLocatiiMagArt, TmLogin& mLogin);
 
     QWidget* Layout1;
     QPushButton* ButtonLogin;
@@ -31,5 +39,10 @@ protected:
 private:
     void loginClosed(int result);
 
-    WmsApp& app_;
+    const ErrorHandler& errors_;
+    const TdmCon& dmCon_;
+    TdmWMS& dmWMS_;
+    TmDocActiveWMS& mDocActiveWMS_;
+    TmLocatiiMagArt& mLocatiiMagArt_;
+    TmLogin& mLogin_;
 };

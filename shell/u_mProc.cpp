@@ -1,18 +1,17 @@
 #include "shell/u_mProc.h"
 
-#include "shell/WmsApp.h"
-
 #include <QDir>
 #include <QFileInfo>
 
-TmProc::TmProc(WmsApp& app) : MediaPlayer1(std::make_unique<MediaSoundPlayer>()), app_(app)
+TmProc::TmProc(QString homeFolder)
+    : MediaPlayer1(std::make_unique<MediaSoundPlayer>()), homeFolder_(std::move(homeFolder))
 {
     setObjectName(QStringLiteral("mProc"));
 }
 
 void TmProc::nuvPlay(const QString& pNumeFisier)
 {
-    const QString path = QDir(app_.environment().homeFolder).filePath(pNumeFisier);
+    const QString path = QDir(homeFolder_).filePath(pNumeFisier);
     if (QFileInfo(path).isFile())
         MediaPlayer1->play(path);
 }

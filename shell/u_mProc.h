@@ -7,13 +7,12 @@
 
 #include <memory>
 
-class WmsApp;
-
 // Never shown: holds the media player that plays the sound cues.
 class TmProc : public QObject {
     Q_OBJECT
 public:
-    explicit TmProc(WmsApp& app);
+    // homeFolder: where the sound files are.
+    explicit TmProc(QString homeFolder);
 
     // Plays the sound file of that name from the home data folder; a missing
     // file plays nothing and raises nothing.
@@ -22,5 +21,5 @@ public:
     std::unique_ptr<SoundPlayer> MediaPlayer1;
 
 private:
-    WmsApp& app_;
+    const QString homeFolder_;
 };

@@ -33,13 +33,13 @@ insert into locatie_art values ('L1', 'Apa'), ('L1', 'Bere'), ('L2', 'Apa'), ('L
 class LocationsTest : public ::testing::Test {
 protected:
     AppFixture f;
-    TmLocatiiMagArt& screen = *f.app().mLocatiiMagArt;
+    TmLocatiiMagArt& screen = f.app().mLocatiiMagArt;
 
     void SetUp() override
     {
         f.company.exec(QString::fromUtf8(kCompany));
         f.targetCompany();
-        f.app().dmCon->glUser = QStringLiteral("Ana");
+        f.app().dmCon.glUser = QStringLiteral("Ana");
         screen.show();
     }
 

@@ -50,23 +50,23 @@ class ScanningTest : public ::testing::Test {
 protected:
     AppFixture f;
     QStringList played;
-    TmDocActiveWMS& list = *f.app().mDocActiveWMS;
-    TmScaneazaWMS& screen = *f.app().mScaneazaWMS;
+    TmDocActiveWMS& list = f.app().mDocActiveWMS;
+    TmScaneazaWMS& screen = f.app().mScaneazaWMS;
 
     void SetUp() override
     {
         f.company.exec(QString::fromUtf8(kCompany));
         f.targetCompany();
-        f.app().dmCon->glUser = QStringLiteral("Ana"); // as after a login
-        f.app().dmWMS->dsDocWMS.param(QStringLiteral("pEuPL")).setValue(QStringLiteral("PL1"));
-        f.app().mProc->MediaPlayer1 = std::make_unique<RecordingPlayer>(played);
+        f.app().dmCon.glUser = QStringLiteral("Ana"); // as after a login
+        f.app().dmWMS.dsDocWMS.param(QStringLiteral("pEuPL")).setValue(QStringLiteral("PL1"));
+        f.app().mProc.MediaPlayer1 = std::make_unique<RecordingPlayer>(played);
         list.show();
         QTest::mouseClick(list.ButtonCauta, Qt::LeftButton);
     }
 
     void open(const char* number)
     {
-        ASSERT_TRUE(f.app().dmWMS->dsDocWMS.locate(QStringLiteral("nr_doc"), QString::fromLatin1(number)));
+        ASSERT_TRUE(f.app().dmWMS.dsDocWMS.locate(QStringLiteral("nr_doc"), QString::fromLatin1(number)));
         QTest::mouseClick(list.ButtonScaneaza, Qt::LeftButton);
         ASSERT_TRUE(screen.isVisible()) << f.errors().join('\n').toStdString();
         QApplication::setActiveWindow(&screen); // focus moves only inside the active window
@@ -147,7 +147,7 @@ TEST_F(ScanningTest, OneScanIsStoredShownAndHeard)
 // below in a child process that has none.
 TEST_F(ScanningTest, ScansThroughTheRealMediaPlayerAreStoredAndShown)
 {
-    f.app().mProc->MediaPlayer1 = std::make_unique<MediaSoundPlayer>();
+    f.app().mProc.MediaPlayer1 = std::make_unique<MediaSoundPlayer>();
     open("2");
     scan(QStringLiteral("B1"));
     scan(QStringLiteral("B1"));
@@ -403,7 +403,7 @@ TEST_P(ClosingTest, StampsTheServersClockClosesWithOkAndReloadsTheList)
     const ClosingCase& c = GetParam();
     f.company.exec(QString::fromLatin1(c.scansBefore));
     open(c.document);
-    const int before = f.app().dmWMS->dsDocWMS.rowCount();
+    const int before = f.app().dmWMS.dsDocWMS.rowCount();
     QPushButton* button = QString::fromLatin1(c.stampedColumn) == QLatin1String("data_listare")
                               ? screen.Button2
                               : screen.ButtonTerminareScanare;
@@ -417,7 +417,7 @@ TEST_P(ClosingTest, StampsTheServersClockClosesWithOkAndReloadsTheList)
                                   .arg(c.document, c.stampedColumn)),
               1);
     // Stamped documents leave the view: the reloaded list no longer has it.
-    EXPECT_EQ(f.app().dmWMS->dsDocWMS.rowCount(), before - 1);
+    EXPECT_EQ(f.app().dmWMS.dsDocWMS.rowCount(), before - 1);
     EXPECT_TRUE(f.errors().isEmpty());
 }
 
@@ -431,17 +431,17 @@ TEST_F(ScanningTest, ClosingTheWindowOtherwiseDoesNotReloadTheList)
     open("2");
     f.company.exec(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, eu_punct_lucru) values "
                                   "('2024-03-06', 'AVZ', '9', 'PL1');"));
-    const int before = f.app().dmWMS->dsDocWMS.rowCount();
+    const int before = f.app().dmWMS.dsDocWMS.rowCount();
     screen.reject();
     EXPECT_FALSE(screen.pRezolvat);
-    EXPECT_EQ(f.app().dmWMS->dsDocWMS.rowCount(), before);
+    EXPECT_EQ(f.app().dmWMS.dsDocWMS.rowCount(), before);
     QTest::mouseClick(list.ButtonCauta, Qt::LeftButton);
-    EXPECT_EQ(f.app().dmWMS->dsDocWMS.rowCount(), before + 1);
+    EXPECT_EQ(f.app().dmWMS.dsDocWMS.rowCount(), before + 1);
 }
 
 TEST_F(ScanningTest, ADocumentThatLeftTheViewCannotBeScanned)
 {
-    ASSERT_TRUE(f.app().dmWMS->dsDocWMS.locate(QStringLiteral("nr_doc"), QStringLiteral("2")));
+    ASSERT_TRUE(f.app().dmWMS.dsDocWMS.locate(QStringLiteral("nr_doc"), QStringLiteral("2")));
     f.company.exec(QStringLiteral("update doc set data_anulare = now() where nr_doc = '2';"));
     QTest::mouseClick(list.ButtonScaneaza, Qt::LeftButton);
     EXPECT_EQ(f.errors(), QStringList{QStringLiteral("Document indisponibil pentru scanare ! Apasati \"Cauta\"")});
@@ -455,8 +455,8 @@ TEST(DocumentListTest, ScanBeforeTheFirstSearchIsRefusedAndTheListIsThisWorkPoin
                    QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, eu_punct_lucru) values "
                                   "('2024-03-06', 'AVZ', '10', 'PL1'), ('2024-03-06', 'AVZ', '9', 'PL1');"));
     f.targetCompany();
-    f.app().dmWMS->dsDocWMS.param(QStringLiteral("pEuPL")).setValue(QStringLiteral("PL1"));
-    TmDocActiveWMS& list = *f.app().mDocActiveWMS;
+    f.app().dmWMS.dsDocWMS.param(QStringLiteral("pEuPL")).setValue(QStringLiteral("PL1"));
+    TmDocActiveWMS& list = f.app().mDocActiveWMS;
     list.show();
     EXPECT_EQ(list.focusWidget(), list.ButtonCauta);
     QTest::mouseClick(list.ButtonScaneaza, Qt::LeftButton);

@@ -38,12 +38,12 @@ protected:
     {
         f = std::make_unique<AppFixture>(
             AppFixture::Options{.soundsUrl = server.url(QStringLiteral("/nuvSounds/")), .soundFiles = false});
-        f->app().mLogin->soundTimeoutMs = timeoutMs;
+        f->app().mLogin.soundTimeoutMs = timeoutMs;
     }
     void showLogin()
     {
-        f->app().mMenuWmsKT->show();
-        QTest::mouseClick(f->app().mMenuWmsKT->ButtonLogin, Qt::LeftButton);
+        f->app().mMenuWmsKT.show();
+        QTest::mouseClick(f->app().mMenuWmsKT.ButtonLogin, Qt::LeftButton);
     }
     void serve(const char* name, HttpServer::Route route)
     {
@@ -71,7 +71,7 @@ TEST_F(SoundDownloadTest, FetchesOnlyTheMissingFiles)
     EXPECT_EQ(homeFiles(*f), (QStringList{"beepERR.mp3", "beepGata.mp3", "beepOK.mp3"}));
 
     // Shown again: nothing more to fetch.
-    f->app().mLogin->reject();
+    f->app().mLogin.reject();
     showLogin();
     EXPECT_EQ(server.requests(QStringLiteral("/nuvSounds/beepERR.mp3")), 1);
 }
@@ -111,15 +111,15 @@ TEST_F(SoundDownloadTest, AFailedDownloadLeavesNoFileIsReportedOnceAndTheLoginSt
     EXPECT_TRUE(lines[1].contains(QStringLiteral("500"))) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Could not download beepGata.mp3"))) << lines[2].toStdString();
     EXPECT_EQ(homeFiles(*f), QStringList{QStringLiteral("nuvmob.json")});
-    EXPECT_EQ(f->app().mLogin->Edit1->text(), QStringLiteral("Firma SRL"));
-    EXPECT_EQ(f->app().mLogin->Edit2->text(), QStringLiteral("Ana"));
-    EXPECT_TRUE(f->app().mLogin->isVisible());
+    EXPECT_EQ(f->app().mLogin.Edit1->text(), QStringLiteral("Firma SRL"));
+    EXPECT_EQ(f->app().mLogin.Edit2->text(), QStringLiteral("Ana"));
+    EXPECT_TRUE(f->app().mLogin.isVisible());
 
     // The next showing tries again.
     serve("beepERR.mp3", {200, "err"});
     serve("beepOK.mp3", {200, "ok"});
     serve("beepGata.mp3", {200, "gata"});
-    f->app().mLogin->reject();
+    f->app().mLogin.reject();
     showLogin();
     EXPECT_EQ(f->errors().size(), 1);
     EXPECT_EQ(homeFiles(*f), (QStringList{"beepERR.mp3", "beepGata.mp3", "beepOK.mp3", "nuvmob.json"}));
@@ -138,7 +138,7 @@ TEST_F(SoundDownloadTest, AServerThatNeverAnswersHitsTheTimeOut)
     EXPECT_EQ(server.requests(QStringLiteral("/nuvSounds/beepOK.mp3")), 0);
     EXPECT_EQ(homeFiles(*f), QStringList());
     serve("beepERR.mp3", {200, "err"});
-    f->app().mLogin->reject();
+    f->app().mLogin.reject();
     showLogin();
     EXPECT_EQ(f->errors().size(), 1);
     EXPECT_EQ(homeFiles(*f), (QStringList{"beepERR.mp3", "beepGata.mp3", "beepOK.mp3"}));
@@ -153,8 +153,8 @@ TEST(SoundFolderTest, ALocalFolderServesAsTheSoundFolder)
         file.write(name);
     }
     AppFixture f({.soundsUrl = QUrl::fromLocalFile(folder.path()).toString() + QLatin1Char('/'), .soundFiles = false});
-    f.app().mMenuWmsKT->show();
-    QTest::mouseClick(f.app().mMenuWmsKT->ButtonLogin, Qt::LeftButton);
+    f.app().mMenuWmsKT.show();
+    QTest::mouseClick(f.app().mMenuWmsKT.ButtonLogin, Qt::LeftButton);
     EXPECT_EQ(contents(f.home(QStringLiteral("beepOK.mp3"))), QByteArray("beepOK.mp3"));
     ASSERT_EQ(f.errors().size(), 1); // beepGata.mp3 is not in the folder
     EXPECT_TRUE(f.errors()[0].startsWith(QStringLiteral("Could not download beepGata.mp3")))
@@ -166,18 +166,18 @@ TEST(SoundPlaybackTest, PlaysFilesOfTheHomeFolderAndIgnoresMissingOnes)
 {
     AppFixture f;
     QStringList played;
-    f.app().mProc->MediaPlayer1 = std::make_unique<RecordingPlayer>(played);
-    f.app().mProc->nuvPlay(QStringLiteral("beepOK.mp3"));
-    f.app().mProc->nuvPlay(QStringLiteral("nothere.mp3"));
-    f.app().mProc->nuvPlay(QStringLiteral("beepGata.mp3"));
+    f.app().mProc.MediaPlayer1 = std::make_unique<RecordingPlayer>(played);
+    f.app().mProc.nuvPlay(QStringLiteral("beepOK.mp3"));
+    f.app().mProc.nuvPlay(QStringLiteral("nothere.mp3"));
+    f.app().mProc.nuvPlay(QStringLiteral("beepGata.mp3"));
     EXPECT_EQ(played, (QStringList{f.home(QStringLiteral("beepOK.mp3")), f.home(QStringLiteral("beepGata.mp3"))}));
 }
 
 TEST(SoundPlaybackTest, AnUnplayableFileRaisesNothing)
 {
     AppFixture f; // its sound files are empty: nothing a media player can play
-    EXPECT_NO_THROW(f.app().mProc->nuvPlay(QStringLiteral("beepERR.mp3")));
-    EXPECT_NO_THROW(f.app().mProc->nuvPlay(QStringLiteral("beepOK.mp3")));
+    EXPECT_NO_THROW(f.app().mProc.nuvPlay(QStringLiteral("beepERR.mp3")));
+    EXPECT_NO_THROW(f.app().mProc.nuvPlay(QStringLiteral("beepOK.mp3")));
     QTest::qWait(50);
 }
 

@@ -12,10 +12,10 @@ namespace {
 TEST(dmConTest, CreationSetsTheDefaultOperator)
 {
     AppFixture f;
-    EXPECT_EQ(f.app().dmCon->glUser, QStringLiteral("B2B"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[a-z0-9]{6}$")).match(f.app().dmCon->glUserPass).hasMatch());
-    EXPECT_TRUE(f.app().dmCon->glEuPL.isEmpty());
-    EXPECT_FALSE(f.app().dmCon->glDaNuEmisCalculator);
+    EXPECT_EQ(f.app().dmCon.glUser, QStringLiteral("B2B"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[a-z0-9]{6}$")).match(f.app().dmCon.glUserPass).hasMatch());
+    EXPECT_TRUE(f.app().dmCon.glEuPL.isEmpty());
+    EXPECT_FALSE(f.app().dmCon.glDaNuEmisCalculator);
 }
 
 // Every query the client opens finds its declared columns in the contract.
@@ -26,7 +26,7 @@ TEST(dmConTest, QueriesOpenAgainstTheContract)
     f.company.exec(QStringLiteral("insert into emitent (emitent, operator_parola, eu_punct_lucru, cod_casier_pos) "
                                   "values ('ana', 'pw', 'PL1', 'C7');"
                                   "insert into eu (jas_ip) values ('10.0.0.5:8080');"));
-    TdmCon& dm = *f.app().dmCon;
+    TdmCon& dm = f.app().dmCon;
     dm.dsEmitent.param(QStringLiteral("pEmitent")).setValue(QStringLiteral("ana"));
     dm.dsEmitent.param(QStringLiteral("pP")).setValue(QStringLiteral("pw"));
     dm.dsAplicatieMob.param(QStringLiteral("pAplicatieMob")).setValue(QStringLiteral("mwmskt"));
@@ -35,7 +35,7 @@ TEST(dmConTest, QueriesOpenAgainstTheContract)
     dm.o_cl_doc_verif_list.param(QStringLiteral("p_data_doc")).setValue(QDate(2024, 1, 1));
     dm.o_cl_doc_verif_list.param(QStringLiteral("p_tip_doc")).setValue(QStringLiteral("NIR"));
     dm.o_cl_doc_verif_list.param(QStringLiteral("p_nr_doc")).setValue(QStringLiteral("1"));
-    TdmWMS& wms = *f.app().dmWMS;
+    TdmWMS& wms = f.app().dmWMS;
     wms.dsDocWMS.param(QStringLiteral("pEuPL")).setValue(QStringLiteral("PL1"));
     wms.dsDocDeScanatKT.param(QStringLiteral("pDataDoc")).setValue(QDate(2024, 1, 1));
     wms.dsDocDeScanatKT.param(QStringLiteral("pTipDoc")).setValue(QStringLiteral("NIR"));
@@ -60,7 +60,7 @@ TEST(dmConTest, ACompanyDatabaseLackingAnOperatorColumnFailsTheOperatorCheck)
     AppFixture f;
     f.targetCompany();
     f.company.exec(QStringLiteral("alter table emitent drop column vede_pret_stoc;"));
-    TdmCon& dm = *f.app().dmCon;
+    TdmCon& dm = f.app().dmCon;
     dm.dsEmitent.param(QStringLiteral("pEmitent")).setValue(QStringLiteral("ana"));
     dm.dsEmitent.param(QStringLiteral("pP")).setValue(QStringLiteral("pw"));
     try {
@@ -74,7 +74,7 @@ TEST(dmConTest, ACompanyDatabaseLackingAnOperatorColumnFailsTheOperatorCheck)
 TEST(dmConTest, TheRegistryConnectionFollowsTheSettingsFile)
 {
     AppFixture f;
-    TdmCon& dm = *f.app().dmCon;
+    TdmCon& dm = f.app().dmCon;
     EXPECT_EQ(dm.conNuvMob.settings().database, f.registry.name());
     EXPECT_EQ(dm.conNuvMob.settings().user, QStringLiteral("nuv"));
     EXPECT_EQ(dm.conNuvMob.settings().sslMode, QStringLiteral("disable"));
@@ -84,8 +84,8 @@ TEST(dmConTest, TheRegistryConnectionFollowsTheSettingsFile)
     EXPECT_EQ(dm.conNuv.settings().database, QStringLiteral("nuv1"));
 
     AppFixture ssl({.extraSettings = QStringLiteral("\n[database]\nsslMode=verify-full\nidleCloseSeconds=0\n")});
-    EXPECT_EQ(ssl.app().dmCon->conNuvMob.settings().sslMode, QStringLiteral("verify-full"));
-    EXPECT_EQ(ssl.app().dmCon->conNuv.settings().idleCloseMs, 0);
+    EXPECT_EQ(ssl.app().dmCon.conNuvMob.settings().sslMode, QStringLiteral("verify-full"));
+    EXPECT_EQ(ssl.app().dmCon.conNuv.settings().idleCloseMs, 0);
 }
 
 TEST(dmConTest, AMissingSettingsFileIsNamedAtTheFirstConnection)
@@ -95,7 +95,7 @@ TEST(dmConTest, AMissingSettingsFileIsNamedAtTheFirstConnection)
     environment.settingsFiles = QStringList{QStringLiteral("/nowhere/mwmskt.ini")};
     environment.homeFolder = QStringLiteral("/nowhere");
     WmsApp app(environment); // creation itself does not fail
-    db::Query q(QStringLiteral("dsNuvMobil"), app.dmCon->conNuvMob);
+    db::Query q(QStringLiteral("dsNuvMobil"), app.dmCon.conNuvMob);
     q.setSql(QStringLiteral("select 1"));
     try {
         q.open();

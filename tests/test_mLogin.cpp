@@ -37,10 +37,10 @@ void prepare(AppFixture& f, const QString& jasIp = QStringLiteral("srv.example.c
 // Opens the login from the menu as an operator would, types and clicks Login.
 void login(AppFixture& f, const QString& company, const QString& user, const QString& password)
 {
-    TmMenuWmsKT& menu = *f.app().mMenuWmsKT;
+    TmMenuWmsKT& menu = f.app().mMenuWmsKT;
     if (!menu.isVisible())
         menu.show();
-    TmLogin& screen = *f.app().mLogin;
+    TmLogin& screen = f.app().mLogin;
     if (!screen.isVisible())
         QTest::mouseClick(menu.ButtonLogin, Qt::LeftButton);
     screen.Edit1->setText(company);
@@ -77,14 +77,14 @@ TEST_P(LoginRefusalTest, ShowsTheMessageAndStaysOpen)
     login(f, QString::fromUtf8(c.company), QString::fromUtf8(c.user), QString::fromUtf8(c.password));
 
     EXPECT_EQ(f.errors(), QStringList{QString::fromUtf8(c.message)});
-    EXPECT_TRUE(f.app().mLogin->isVisible());
-    EXPECT_TRUE(f.app().mMenuWmsKT->Layout1->isVisible());
+    EXPECT_TRUE(f.app().mLogin.isVisible());
+    EXPECT_TRUE(f.app().mMenuWmsKT.Layout1->isVisible());
     EXPECT_EQ(auditRows(f), 0);
-    EXPECT_EQ(f.app().dmCon->glUser, QStringLiteral("B2B"));
+    EXPECT_EQ(f.app().dmCon.glUser, QStringLiteral("B2B"));
     // The clean-up closed what the attempt opened.
-    EXPECT_FALSE(f.app().mLogin->dsNuvMobil.isOpen());
-    EXPECT_FALSE(f.app().dmCon->dsEmitent.isOpen());
-    EXPECT_FALSE(f.app().dmCon->dsAplicatieMob.isOpen());
+    EXPECT_FALSE(f.app().mLogin.dsNuvMobil.isOpen());
+    EXPECT_FALSE(f.app().dmCon.dsEmitent.isOpen());
+    EXPECT_FALSE(f.app().dmCon.dsAplicatieMob.isOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,11 +125,11 @@ TEST_P(LoginSuccessTest, FillsTheLoginStateAndOpensTheMenu)
     login(f, QStringLiteral("Firma SRL"), QStringLiteral("Ana"), QStringLiteral("Secret1"));
 
     ASSERT_EQ(f.errors(), QStringList());
-    const TdmCon& dm = *f.app().dmCon;
+    const TdmCon& dm = f.app().dmCon;
     const QString title = f.app().title();
-    EXPECT_FALSE(f.app().mLogin->isVisible());
-    EXPECT_EQ(f.app().mLogin->result(), QDialog::Accepted);
-    EXPECT_TRUE(f.app().mLogin->Edit3->text().isEmpty());
+    EXPECT_FALSE(f.app().mLogin.isVisible());
+    EXPECT_EQ(f.app().mLogin.result(), QDialog::Accepted);
+    EXPECT_TRUE(f.app().mLogin.Edit3->text().isEmpty());
     EXPECT_EQ(dm.glNumeFirma, QStringLiteral("Firma SRL"));
     EXPECT_EQ(dm.glBrelo_company, QStringLiteral("Firma SRL"));
     EXPECT_EQ(dm.glBrelo_userName, QStringLiteral("Ana"));
@@ -149,10 +149,10 @@ TEST_P(LoginSuccessTest, FillsTheLoginStateAndOpensTheMenu)
                                               "from super_login_log_apl")),
               QStringLiteral("Ana|%1|in").arg(title));
 
-    const TmMenuWmsKT& menu = *f.app().mMenuWmsKT;
+    const TmMenuWmsKT& menu = f.app().mMenuWmsKT;
     EXPECT_FALSE(menu.Layout1->isVisible());
     EXPECT_TRUE(menu.Layout2->isVisible());
-    EXPECT_EQ(f.app().dmWMS->dsDocWMS.param(QStringLiteral("pEuPL")).value(), QVariant(QStringLiteral("PL Nord")));
+    EXPECT_EQ(f.app().dmWMS.dsDocWMS.param(QStringLiteral("pEuPL")).value(), QVariant(QStringLiteral("PL Nord")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoginSuccessTest,
@@ -175,15 +175,15 @@ TEST(LoginTest, AMistypedCompanyIsRememberedButNeverThePassword)
     EXPECT_FALSE(saved.contains("Secret1"));
 
     // Shown again, in a later run, the form holds what was typed.
-    f.app().mLogin->reject();
+    f.app().mLogin.reject();
     AppFixture again;
     QFile::copy(f.home(QStringLiteral("nuvmob.json")), again.home(QStringLiteral("nuvmob.json")));
-    again.app().mMenuWmsKT->show();
-    QTest::mouseClick(again.app().mMenuWmsKT->ButtonLogin, Qt::LeftButton);
-    EXPECT_EQ(again.app().mLogin->Edit1->text(), QStringLiteral("Frma SRL"));
-    EXPECT_EQ(again.app().mLogin->Edit2->text(), QStringLiteral("Ana"));
-    EXPECT_TRUE(again.app().mLogin->Edit3->text().isEmpty());
-    EXPECT_EQ(again.app().mLogin->focusWidget(), again.app().mLogin->Edit3);
+    again.app().mMenuWmsKT.show();
+    QTest::mouseClick(again.app().mMenuWmsKT.ButtonLogin, Qt::LeftButton);
+    EXPECT_EQ(again.app().mLogin.Edit1->text(), QStringLiteral("Frma SRL"));
+    EXPECT_EQ(again.app().mLogin.Edit2->text(), QStringLiteral("Ana"));
+    EXPECT_TRUE(again.app().mLogin.Edit3->text().isEmpty());
+    EXPECT_EQ(again.app().mLogin.focusWidget(), again.app().mLogin.Edit3);
 }
 
 TEST(LoginTest, ACorruptRememberedLoginGivesAnEmptyFormAndIsReplaced)
@@ -195,13 +195,13 @@ TEST(LoginTest, ACorruptRememberedLoginGivesAnEmptyFormAndIsReplaced)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("{\"company\": \"Firma");
     }
-    f.app().mMenuWmsKT->show();
-    QTest::mouseClick(f.app().mMenuWmsKT->ButtonLogin, Qt::LeftButton);
+    f.app().mMenuWmsKT.show();
+    QTest::mouseClick(f.app().mMenuWmsKT.ButtonLogin, Qt::LeftButton);
     ASSERT_EQ(f.errors().size(), 1);
     EXPECT_TRUE(f.errors()[0].startsWith(QStringLiteral("The remembered login ") +
                                          f.home(QStringLiteral("nuvmob.json")) + QStringLiteral(" could not be read:")))
         << f.errors()[0].toStdString();
-    EXPECT_TRUE(f.app().mLogin->Edit1->text().isEmpty());
+    EXPECT_TRUE(f.app().mLogin.Edit1->text().isEmpty());
 
     login(f, QStringLiteral("Firma SRL"), QStringLiteral("Ana"), QStringLiteral("Secret1"));
     EXPECT_EQ(f.errors().size(), 1);
@@ -215,7 +215,7 @@ TEST(LoginTest, ACompanyDatabaseLackingAnOperatorColumnFailsTheOperatorCheck)
     f.company.exec(QStringLiteral("alter table emitent drop column data_export;"));
     login(f, QStringLiteral("Firma SRL"), QStringLiteral("Ana"), QStringLiteral("Secret1"));
     EXPECT_EQ(f.errors(), QStringList{QStringLiteral("dsEmitent: Field 'data_export' not found.")});
-    EXPECT_TRUE(f.app().mLogin->isVisible());
+    EXPECT_TRUE(f.app().mLogin.isVisible());
 }
 
 TEST(LoginTest, OnWindowsEveryConnectionRequiresSsl)
@@ -224,7 +224,7 @@ TEST(LoginTest, OnWindowsEveryConnectionRequiresSsl)
     prepare(f);
     login(f, QStringLiteral("Firma SRL"), QStringLiteral("Ana"), QStringLiteral("Secret1"));
     ASSERT_EQ(f.errors(), QStringList());
-    const TdmCon& dm = *f.app().dmCon;
+    const TdmCon& dm = f.app().dmCon;
     for (const db::Connection* con : {&dm.conNuvMob, &dm.conNuvGen, &dm.conNuv})
         EXPECT_EQ(con->settings().sslMode, QStringLiteral("require")) << con->name().toStdString();
     EXPECT_EQ(

@@ -20,7 +20,7 @@ namespace {
 class MenuTest : public ::testing::Test {
 protected:
     AppFixture f;
-    TmMenuWmsKT& menu = *f.app().mMenuWmsKT;
+    TmMenuWmsKT& menu = f.app().mMenuWmsKT;
 
     void SetUp() override
     {
@@ -49,17 +49,17 @@ TEST_F(MenuTest, BeforeLoginOnlyTheLoginButtonShows)
 TEST_F(MenuTest, ASuccessfulLoginRevealsTheWorkButtons)
 {
     QTest::mouseClick(menu.ButtonLogin, Qt::LeftButton);
-    TmLogin& login = *f.app().mLogin;
+    TmLogin& login = f.app().mLogin;
     ASSERT_TRUE(login.isVisible());
     EXPECT_TRUE(login.isModal());
     EXPECT_EQ(login.size(), QSize(415, 196));
 
-    f.app().dmCon->glEuPL = QStringLiteral("Depozit Nord");
+    f.app().dmCon.glEuPL = QStringLiteral("Depozit Nord");
     login.accept(); // as a login that passed every check would
     EXPECT_FALSE(login.isVisible());
     EXPECT_FALSE(menu.Layout1->isVisible());
     ASSERT_TRUE(menu.Layout2->isVisible());
-    EXPECT_EQ(f.app().dmWMS->dsDocWMS.param(QStringLiteral("pEuPL")).value(), QVariant(QStringLiteral("Depozit Nord")));
+    EXPECT_EQ(f.app().dmWMS.dsDocWMS.param(QStringLiteral("pEuPL")).value(), QVariant(QStringLiteral("Depozit Nord")));
     EXPECT_EQ(QApplication::focusWidget(), menu.ButtonDocDeScanat);
 
     EXPECT_EQ(menu.ButtonDocDeScanat->text(), QStringLiteral("Documente de scanat"));
@@ -70,32 +70,32 @@ TEST_F(MenuTest, ASuccessfulLoginRevealsTheWorkButtons)
     EXPECT_EQ(menu.Label2->geometry().right(), 415 - 8 - 1);
 
     QTest::mouseClick(menu.ButtonDocDeScanat, Qt::LeftButton);
-    EXPECT_TRUE(f.app().mDocActiveWMS->isVisible());
-    EXPECT_EQ(f.app().mDocActiveWMS->windowTitle(), QStringLiteral("mDocActiveWMS"));
+    EXPECT_TRUE(f.app().mDocActiveWMS.isVisible());
+    EXPECT_EQ(f.app().mDocActiveWMS.windowTitle(), QStringLiteral("mDocActiveWMS"));
     QTest::mouseClick(menu.ButtonLocatiiArticole, Qt::LeftButton);
-    EXPECT_TRUE(f.app().mLocatiiMagArt->isVisible());
-    EXPECT_EQ(f.app().mLocatiiMagArt->windowTitle(), QStringLiteral("mLocatiiMagArt"));
+    EXPECT_TRUE(f.app().mLocatiiMagArt.isVisible());
+    EXPECT_EQ(f.app().mLocatiiMagArt.windowTitle(), QStringLiteral("mLocatiiMagArt"));
     EXPECT_TRUE(f.errors().isEmpty());
 }
 
 TEST_F(MenuTest, ALoginClosedOtherwiseLeavesTheMenuAsItWas)
 {
     QTest::mouseClick(menu.ButtonLogin, Qt::LeftButton);
-    f.app().mLogin->reject();
+    f.app().mLogin.reject();
     EXPECT_TRUE(menu.Layout1->isVisible());
     EXPECT_FALSE(menu.Layout2->isVisible());
-    EXPECT_FALSE(f.app().dmWMS->dsDocWMS.param(QStringLiteral("pEuPL")).isSet());
+    EXPECT_FALSE(f.app().dmWMS.dsDocWMS.param(QStringLiteral("pEuPL")).isSet());
 
     // A later successful login still counts.
     QTest::mouseClick(menu.ButtonLogin, Qt::LeftButton);
-    f.app().mLogin->accept();
+    f.app().mLogin.accept();
     EXPECT_TRUE(menu.Layout2->isVisible());
 }
 
 TEST_F(MenuTest, ClosingTheMenuEndsTheProgram)
 {
     QTest::mouseClick(menu.ButtonLogin, Qt::LeftButton);
-    f.app().mLogin->accept();
+    f.app().mLogin.accept();
     QTest::mouseClick(menu.ButtonDocDeScanat, Qt::LeftButton);
     QTimer::singleShot(0, &menu, [this] { menu.close(); });
     QTimer::singleShot(5000, [] { QCoreApplication::exit(99); }); // would mean the loop went on

@@ -49,7 +49,7 @@ AppFixture::AppFixture(const Options& options)
 
 void AppFixture::targetCompany()
 {
-    db::Connection& con = app_->dmCon->conNuv;
+    db::Connection& con = app_->dmCon.conNuv;
     con.setServer(company.server().host);
     con.setPort(company.server().port);
     con.setDatabase(company.name());
