@@ -11,8 +11,6 @@ class DeploymentSettings {
 public:
     static DeploymentSettings load(const QString& path);
 
-    const QString& path() const { return path_; }
-    bool has(const QString& key) const { return values_.contains(key); }
     QString string(const QString& key, const QString& fallback = {}) const;
     int integer(const QString& key, int fallback) const;
     // Empty when every key is present; otherwise a message naming the first

@@ -29,12 +29,6 @@ void Param::setValue(const QVariant& value)
     set_ = true;
 }
 
-void Param::clear()
-{
-    value_ = QVariant();
-    set_ = false;
-}
-
 Oid Param::oid() const
 {
     switch (type_) {

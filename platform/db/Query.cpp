@@ -118,7 +118,6 @@ Query::Query(QString name, Connection& connection) : name_(std::move(name)), con
 
 void Query::setSql(const QString& sql)
 {
-    sql_ = sql;
     const NamedSql parsed = NamedSql::parse(sql);
     parsedSql_ = parsed.text;
     params_.reset(parsed.names);

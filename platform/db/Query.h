@@ -51,13 +51,11 @@ public:
     Connection& connection() const { return *connection_; }
 
     void setSql(const QString& sql);
-    const QString& sql() const { return sql_; }
     void setParamType(const QString& name, ParamType type);
     Param& param(const QString& name) { return params_[name]; }
 
     Field declare(const FieldDef& def);
     void declare(const std::vector<FieldDef>& defs);
-    const std::vector<FieldDef>& declared() const { return declared_; }
     // Where post() inserts and deleteCurrent() deletes, and by which columns.
     void setUpdateTable(const QString& table, const QStringList& keyColumns = {});
 
@@ -113,7 +111,6 @@ private:
 
     QString name_;
     Connection* connection_;
-    QString sql_;
     QString parsedSql_;
     ParamList params_;
     std::vector<FieldDef> declared_;
