@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -171,10 +172,7 @@ void TmLogin::loginSequence()
     dsNuvMobil.param(QStringLiteral("pNumeFirma")).setValue(company);
     dsNuvMobil.open();
 
-    struct CleanUp {
-        TmLogin* login;
-        ~CleanUp() { login->closeLoginQueries(); }
-    } cleanUp{this};
+    const auto cleanUp = qScopeGuard([this] { closeLoginQueries(); });
 
     // 5-6.
     if (dsNuvMobil.isEmpty())

@@ -2,8 +2,8 @@
 
 #include "platform/db/DbError.h"
 
-#include <functional>
 #include <QByteArray>
+#include <QScopeGuard>
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -43,17 +43,6 @@ bool socketReadable(int socket)
 // The server's words on an idle connection (say, why it is closing it) are
 // for no one: the next statement reports what matters.
 void ignoreNotice(void*, const char*) {}
-
-class ScopeExit {
-public:
-    explicit ScopeExit(std::function<void()> f) : f_(std::move(f)) {}
-    ~ScopeExit() { f_(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-
-private:
-    std::function<void()> f_;
-};
 
 } // namespace
 
@@ -221,7 +210,7 @@ Result Connection::execute(const QString& sql, const ParamList::Bound& params)
 
 Result Connection::read(const QString& sql, const ParamList::Bound& params)
 {
-    const ScopeExit done([this] { afterOperation(); });
+    const auto done = qScopeGuard([this] { afterOperation(); });
     try {
         return execute(sql, params);
     } catch (const DbError& e) {
@@ -233,13 +222,13 @@ Result Connection::read(const QString& sql, const ParamList::Bound& params)
 
 Result Connection::write(const QString& sql, const ParamList::Bound& params)
 {
-    const ScopeExit done([this] { afterOperation(); });
+    const auto done = qScopeGuard([this] { afterOperation(); });
     return execute(sql, params);
 }
 
 void Connection::writeExactlyOne(const QString& sql, const ParamList::Bound& params)
 {
-    const ScopeExit done([this] { afterOperation(); });
+    const auto done = qScopeGuard([this] { afterOperation(); });
     const ParamList::Bound none;
     execute(QStringLiteral("BEGIN"), none);
     int found = 0;
