@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/NamedSql.h"
+#include "platform/db/TypeOids.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
@@ -12,25 +13,26 @@ namespace db {
 
 namespace {
 
-// Built-in type OIDs (pg_type.dat), for columns no declaration covers.
+// How a column no declaration covers is read.
 FieldType typeOfOid(Oid oid)
 {
+    using namespace typeoid;
     switch (oid) {
-    case 16:
+    case kBool:
         return FieldType::Bool;
-    case 20:
+    case kInt8:
         return FieldType::Int64;
-    case 21:
-    case 23:
+    case kInt2:
+    case kInt4:
         return FieldType::Int32;
-    case 700:
-    case 701:
-    case 1700:
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
         return FieldType::Float;
-    case 1082:
+    case kDate:
         return FieldType::Date;
-    case 1114:
-    case 1184:
+    case kTimestamp:
+    case kTimestampTz:
         return FieldType::Timestamp;
     default:
         return FieldType::Memo;
