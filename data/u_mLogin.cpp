@@ -221,10 +221,7 @@ void TmLogin::loginSequence()
     dm.glUserPass = password;
 
     // 14.
-    if (dm.dsEu.isOpen())
-        dm.dsEu.refresh();
-    else
-        dm.dsEu.open();
+    dm.dsEu.openOrRefresh();
     dm.glJasIP = dm.dsEujas_ip.asString();
     dm.glJasProtocol = dm.glJasIP.contains(QStringLiteral("8080")) ? QStringLiteral("http") : QStringLiteral("https");
 

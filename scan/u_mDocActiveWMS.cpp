@@ -57,12 +57,7 @@ TmDocActiveWMS::TmDocActiveWMS(WmsApp& app) : app_(app)
 
 void TmDocActiveWMS::ButtonCautaClick()
 {
-    db::Query& list = app_.dmWMS->dsDocWMS;
-    if (list.isOpen())
-        list.refresh();
-    else
-        list.open();
-    StringGrid1->rebind();
+    app_.dmWMS->dsDocWMS.openOrRefresh();
 }
 
 void TmDocActiveWMS::ButtonScaneazaClick()
@@ -76,10 +71,7 @@ void TmDocActiveWMS::ButtonScaneazaClick()
     check.param(QStringLiteral("pDataDoc")).setValue(dataDoc.isValid() ? QVariant(dataDoc) : QVariant());
     check.param(QStringLiteral("pTipDoc")).setValue(tipDoc);
     check.param(QStringLiteral("pNrDoc")).setValue(nrDoc);
-    if (check.isOpen())
-        check.refresh();
-    else
-        check.open();
+    check.openOrRefresh();
     if (check.isEmpty())
         throw Error(QStringLiteral("Document indisponibil pentru scanare ! Apasati \"Cauta\""));
 
@@ -95,5 +87,4 @@ void TmDocActiveWMS::scanningClosed()
     if (!app_.mScaneazaWMS->pRezolvat)
         return;
     app_.dmWMS->dsDocWMS.refresh();
-    StringGrid1->rebind();
 }

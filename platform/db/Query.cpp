@@ -212,6 +212,14 @@ void Query::refresh()
     run();
 }
 
+void Query::openOrRefresh()
+{
+    if (open_)
+        refresh();
+    else
+        open();
+}
+
 void Query::close()
 {
     if (!open_)

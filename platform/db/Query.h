@@ -60,9 +60,11 @@ public:
     void setUpdateTable(const QString& table, const QStringList& keyColumns = {});
 
     // open() on an open query does nothing; refresh() re-runs it with the
-    // current parameters and fails on a closed one.
+    // current parameters and fails on a closed one; openOrRefresh() runs it
+    // either way, for a search repeated with new parameters.
     void open();
     void refresh();
+    void openOrRefresh();
     void close();
     bool isOpen() const { return open_; }
     bool isEmpty() const { return rows_.empty(); }
