@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 
 namespace db {
 
@@ -49,26 +50,75 @@ QDateTime parseTimestamp(const QByteArray& text)
     return QDateTime::fromString(s, Qt::ISODateWithMs);
 }
 
-QVariant decode(const char* text, FieldType type)
+// A value in the server's text form, read as type. When the text is not of
+// that type, ok is false and value is what a lenient reading gives: 0, false
+// or an invalid date.
+struct Decoded {
+    QVariant value;
+    bool ok = true;
+};
+
+Decoded decodeFloat(const QByteArray& raw)
 {
-    const QByteArray raw(text);
+    // The server spells its special values in full; Qt reads only "nan" and "inf".
+    if (raw == "NaN")
+        return {std::numeric_limits<double>::quiet_NaN()};
+    if (raw == "Infinity")
+        return {std::numeric_limits<double>::infinity()};
+    if (raw == "-Infinity")
+        return {-std::numeric_limits<double>::infinity()};
+    bool ok = false;
+    const double value = raw.toDouble(&ok);
+    return {value, ok};
+}
+
+Decoded decode(const QByteArray& raw, FieldType type)
+{
     switch (type) {
     case FieldType::Bool:
-        return raw == "t";
+        return {raw == "t", raw == "t" || raw == "f"};
     case FieldType::Int32:
-    case FieldType::Int64:
-        return raw.toLongLong();
+    case FieldType::Int64: {
+        bool ok = false;
+        const qlonglong value = raw.toLongLong(&ok);
+        return {value, ok};
+    }
     case FieldType::Float:
-        return raw.toDouble();
-    case FieldType::Date:
-        return QDate::fromString(QString::fromLatin1(raw), Qt::ISODate);
-    case FieldType::Timestamp:
-        return parseTimestamp(raw);
+        return decodeFloat(raw);
+    case FieldType::Date: {
+        const QDate date = QDate::fromString(QString::fromLatin1(raw), Qt::ISODate);
+        return {date, date.isValid()};
+    }
+    case FieldType::Timestamp: {
+        const QDateTime timestamp = parseTimestamp(raw);
+        return {timestamp, timestamp.isValid()};
+    }
     case FieldType::Text:
     case FieldType::Memo:
-        return QString::fromUtf8(raw);
+        break;
     }
-    return QString::fromUtf8(raw);
+    return {QString::fromUtf8(raw)};
+}
+
+QString typeName(FieldType type)
+{
+    switch (type) {
+    case FieldType::Bool:
+        return QStringLiteral("boolean");
+    case FieldType::Int32:
+    case FieldType::Int64:
+        return QStringLiteral("integer");
+    case FieldType::Float:
+        return QStringLiteral("number");
+    case FieldType::Date:
+        return QStringLiteral("date");
+    case FieldType::Timestamp:
+        return QStringLiteral("timestamp");
+    case FieldType::Text:
+    case FieldType::Memo:
+        break;
+    }
+    return QStringLiteral("text");
 }
 
 ParamType paramTypeOf(FieldType type)
@@ -180,12 +230,21 @@ void Query::run()
         *column = {def.name, def.type, def.size, def.readOnly(), true};
     }
 
-    std::vector<std::vector<QVariant>> rows(size_t(result.rows()));
+    std::vector<Row> rows(size_t(result.rows()));
     for (int r = 0; r < result.rows(); ++r) {
-        rows[size_t(r)].reserve(columns.size());
-        for (int c = 0; c < result.columns(); ++c)
-            rows[size_t(r)].push_back(result.isNull(r, c) ? QVariant()
-                                                          : decode(result.value(r, c), columns[size_t(c)].type));
+        Row& row = rows[size_t(r)];
+        row.values.reserve(columns.size());
+        for (int c = 0; c < result.columns(); ++c) {
+            if (result.isNull(r, c)) {
+                row.values.emplace_back();
+                continue;
+            }
+            const QByteArray text(result.value(r, c));
+            Decoded decoded = decode(text, columns[size_t(c)].type);
+            if (!decoded.ok && columns[size_t(c)].declared)
+                row.undecodable.emplace_back(c, text);
+            row.values.push_back(std::move(decoded.value));
+        }
     }
 
     columns_ = std::move(columns);
@@ -257,7 +316,7 @@ bool Query::locate(const QString& column, const QVariant& value)
     if (c < 0)
         return false;
     for (int r = 0; r < rowCount(); ++r) {
-        if (rows_[size_t(r)][size_t(c)] == value) {
+        if (rows_[size_t(r)].values[size_t(c)] == value) {
             setCurrentRow(r);
             return true;
         }
@@ -275,7 +334,20 @@ QVariant Query::currentValue(const QString& column) const
     }
     if (pending_)
         return pending_->values[size_t(c)];
-    return current_ < 0 ? QVariant() : rows_[size_t(current_)][size_t(c)];
+    return current_ < 0 ? QVariant() : decodedValue(current_, c);
+}
+
+const QVariant& Query::decodedValue(int row, int column) const
+{
+    const Row& cells = rows_[size_t(row)];
+    for (const auto& [c, text] : cells.undecodable) {
+        if (c == column) {
+            const Column& col = columns_[size_t(c)];
+            fail(QStringLiteral("Field '%1': '%2' is not a valid %3")
+                     .arg(col.name, QString::fromUtf8(text), typeName(col.type)));
+        }
+    }
+    return cells.values[size_t(column)];
 }
 
 void Query::append()
@@ -330,7 +402,7 @@ void Query::post()
                                                    placeholders.join(QLatin1String(", ")));
     connection_->write(sql, params.bind(name_));
 
-    rows_.push_back(std::move(pending_->values));
+    rows_.push_back({std::move(pending_->values), {}});
     pending_.reset();
     current_ = rowCount() - 1;
     emit rowsChanged();
@@ -356,7 +428,7 @@ void Query::deleteCurrent()
             fail(QStringLiteral("Field '%1' not found").arg(key));
         Param& param = params[key];
         param.setType(paramTypeOf(columns_[size_t(c)].type));
-        param.setValue(rows_[size_t(current_)][size_t(c)]);
+        param.setValue(decodedValue(current_, c));
         conditions << QStringLiteral("%1 = $%2").arg(quoted(key)).arg(conditions.size() + 1);
     }
     connection_->writeExactlyOne(
