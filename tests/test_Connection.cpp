@@ -93,6 +93,28 @@ TEST_F(ConnectionTest, AWriteWhoseConnectionBreaksIsNeverSentAgain)
     EXPECT_FALSE(connection.isConnected());
 }
 
+TEST_F(ConnectionTest, ADeleteWhoseConnectionBreaksReportsTheBreakAndDeletesNothing)
+{
+    database.exec(QStringLiteral(
+        "create table pairs (locatie text, articol text); insert into pairs values ('L1', 'A'), ('L2', 'B');"
+        "create function die() returns trigger language plpgsql as $$ begin "
+        "perform pg_terminate_backend(pg_backend_pid()); return old; end $$;"
+        "create trigger die before delete on pairs for each row execute function die();"));
+    db::Query q(QStringLiteral("dsPairs"), connection);
+    q.setSql(QStringLiteral("select locatie, articol from pairs order by locatie"));
+    q.setUpdateTable(QStringLiteral("pairs"), {QStringLiteral("locatie"), QStringLiteral("articol")});
+    q.open();
+    try {
+        q.deleteCurrent();
+        FAIL() << "the server should have closed the connection";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.connectionLost()) << e.message().toStdString();
+    }
+    EXPECT_FALSE(connection.isConnected());
+    EXPECT_EQ(database.count(QStringLiteral("select count(*) from pairs")), 2);
+    EXPECT_EQ(q.rowCount(), 2);
+}
+
 TEST_F(ConnectionTest, AWriteAfterTheServerClosedAnIdleConnectionGoesThroughOnAFreshOne)
 {
     database.exec(QStringLiteral("create table t (n int);"));

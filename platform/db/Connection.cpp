@@ -46,6 +46,45 @@ void ignoreNotice(void*, const char*) {}
 
 } // namespace
 
+// One transaction on the connection: BEGIN now, ROLLBACK on the way out
+// unless commit() ran.
+class Connection::Transaction {
+public:
+    explicit Transaction(Connection& connection) : connection_(connection)
+    {
+        connection_.execute(QStringLiteral("BEGIN"), {});
+    }
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit()
+    {
+        connection_.execute(QStringLiteral("COMMIT"), {});
+        committed_ = true;
+    }
+
+private:
+    Connection& connection_;
+    bool committed_ = false;
+};
+
+Connection::Transaction::~Transaction()
+{
+    // A broken connection took the transaction with it, and a failed COMMIT
+    // has already ended it: nothing is left to roll back.
+    const PGconn* conn = connection_.conn_.get();
+    const PGTransactionStatusType status = conn ? PQtransactionStatus(conn) : PQTRANS_UNKNOWN;
+    if (committed_ || (status != PQTRANS_INTRANS && status != PQTRANS_INERROR))
+        return;
+    try {
+        connection_.execute(QStringLiteral("ROLLBACK"), {});
+    } catch (const DbError&) {
+        // We are leaving because of an error; that one is what the caller
+        // must see, not this one.
+    }
+}
+
 Connection::Connection(QString name, ConnectionSettings settings)
     : name_(std::move(name)), settings_(std::move(settings))
 {
@@ -229,21 +268,11 @@ Result Connection::write(const QString& sql, const ParamList::Bound& params)
 void Connection::writeExactlyOne(const QString& sql, const ParamList::Bound& params)
 {
     const auto done = qScopeGuard([this] { afterOperation(); });
-    const ParamList::Bound none;
-    execute(QStringLiteral("BEGIN"), none);
-    int found = 0;
-    try {
-        found = execute(sql, params).affectedRows();
-    } catch (...) {
-        if (conn_)
-            execute(QStringLiteral("ROLLBACK"), none);
-        throw;
-    }
-    if (found != 1) {
-        execute(QStringLiteral("ROLLBACK"), none);
+    Transaction transaction(*this);
+    const int found = execute(sql, params).affectedRows();
+    if (found != 1)
         throw DbError(QStringLiteral("Update failed. Found %1 records").arg(found));
-    }
-    execute(QStringLiteral("COMMIT"), none);
+    transaction.commit();
 }
 
 } // namespace db

@@ -60,6 +60,7 @@ public:
     void writeExactlyOne(const QString& sql, const ParamList::Bound& params);
 
 private:
+    class Transaction;
     struct Finish {
         void operator()(PGconn* conn) const { PQfinish(conn); }
     };
