@@ -55,6 +55,9 @@ TEST_F(ConnectionTest, OpensOnFirstUseAndNamesItselfToTheServer)
     EXPECT_EQ(readOne(QStringLiteral("select current_setting('application_name')")), QStringLiteral("mwmskt"));
     EXPECT_TRUE(connection.isConnected());
     EXPECT_EQ(readOne(QStringLiteral("select current_setting('DateStyle')")), QStringLiteral("ISO, MDY"));
+    // Sent at start-up, not SET afterwards: a pooler keeps it.
+    EXPECT_EQ(readOne(QStringLiteral("select source from pg_settings where name = 'DateStyle'")),
+              QStringLiteral("client"));
 }
 
 TEST_F(ConnectionTest, AReadOnAConnectionKilledByTheServerIsRepliedOnAFreshOne)

@@ -46,6 +46,11 @@ void ignoreNotice(void*, const char*) {}
 
 } // namespace
 
+void useIsoDateStyle()
+{
+    qputenv("PGDATESTYLE", "ISO");
+}
+
 // One transaction on the connection: BEGIN now, ROLLBACK on the way out
 // unless commit() ran.
 class Connection::Transaction {
@@ -144,10 +149,6 @@ Connection::Handle Connection::connect() const
 {
     if (!settings_.unusableReason.isEmpty())
         throw DbError(settings_.unusableReason);
-
-    // Results are parsed in ISO form. libpq sends PGDATESTYLE as a start-up
-    // parameter, which (unlike "options") poolers pass through.
-    qputenv("PGDATESTYLE", "ISO");
 
     const QByteArray host = settings_.host.toUtf8(), port = QByteArray::number(settings_.port),
                      database = settings_.database.toUtf8(), user = settings_.user.toUtf8(),
