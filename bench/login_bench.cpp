@@ -7,6 +7,7 @@
 #include "bench/BenchDatabase.h"
 #include "data/u_dmCon.h"
 #include "data/u_mLogin.h"
+#include "platform/db/Connection.h"
 #include "shell/WmsApp.h"
 
 #include <QApplication>
@@ -94,6 +95,7 @@ int runLogins(const db::ConnectionSettings& settings, bool fetchAll, int logins)
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    db::useIsoDateStyle();
     QApplication application(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     try {

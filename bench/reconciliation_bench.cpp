@@ -7,6 +7,7 @@
 //       [--stored-up-to 2000000]   (sizes above it time ours only)
 
 #include "bench/BenchDatabase.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "scan/Reconciliation.h"
 
@@ -87,6 +88,7 @@ void bind(db::Query& q)
 
 int main(int argc, char* argv[])
 {
+    db::useIsoDateStyle();
     QCoreApplication application(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     try {

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -174,10 +175,7 @@ void TmLogin::loginSequence()
     dsNuvMobil.param(QStringLiteral("pNumeFirma")).setValue(company);
     dsNuvMobil.open();
 
-    struct CleanUp {
-        TmLogin* login;
-        ~CleanUp() { login->closeLoginQueries(); }
-    } cleanUp{this};
+    const auto cleanUp = qScopeGuard([this] { closeLoginQueries(); });
 
     // 5-6.
     if (dsNuvMobil.isEmpty())
@@ -226,10 +224,7 @@ void TmLogin::loginSequence()
     dm.glUserPass = password;
 
     // 14.
-    if (dm.dsEu.isOpen())
-        dm.dsEu.refresh();
-    else
-        dm.dsEu.open();
+    dm.dsEu.openOrRefresh();
     dm.glJasIP = dm.dsEujas_ip.asString();
     dm.glJasProtocol = dm.glJasIP.contains(QStringLiteral("8080")) ? QStringLiteral("http") : QStringLiteral("https");
 

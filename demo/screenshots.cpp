@@ -5,6 +5,7 @@
 #include "data/u_dmCon.h"
 #include "data/u_mLogin.h"
 #include "locations/u_mLocatiiMagArt.h"
+#include "platform/db/Connection.h"
 #include "platform/SoundPlayer.h"
 #include "platform/ui/ConfirmEdit.h"
 #include "platform/ui/ErrorBox.h"
@@ -77,6 +78,7 @@ private:
 
 int main(int argc, char* argv[])
 {
+    db::useIsoDateStyle();
     QApplication application(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: mwmskt_screenshots SETTINGS_FILE OUTPUT_FOLDER\n");

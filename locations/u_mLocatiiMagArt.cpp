@@ -250,10 +250,7 @@ void TmLocatiiMagArt::search(db::Query& q, const QString& param, const QString& 
         return;
     q.param(param).setValue(edit.text());
     q.param(QStringLiteral("pEmitent")).setValue(dmCon_.glUser);
-    if (q.isOpen())
-        q.refresh();
-    else
-        q.open();
+    q.openOrRefresh();
     edit.clearConfirmed();
 }
 
@@ -266,13 +263,11 @@ void TmLocatiiMagArt::refreshIfOpen(db::Query& q)
 void TmLocatiiMagArt::EditLocatieValidate(const QString& text)
 {
     search(dsLocatieArticole, QStringLiteral("pLocatie"), text, *EditLocatie);
-    StringGridLocatie->rebind();
 }
 
 void TmLocatiiMagArt::EditCodBareValidate(const QString& text)
 {
     search(dsArticolLocatii, QStringLiteral("pCodBare"), text, *EditCodBare);
-    StringGridArticol->rebind();
 }
 
 void TmLocatiiMagArt::Button1Click()
@@ -330,7 +325,5 @@ void TmLocatiiMagArt::Button3Click()
     EditCB->clear();
     refreshIfOpen(dsLocatieArticole);
     refreshIfOpen(dsArticolLocatii);
-    StringGridLocatie->rebind();
-    StringGridArticol->rebind();
     lblMesaj->setText(QStringLiteral("  Articolul a fost adaugat."));
 }

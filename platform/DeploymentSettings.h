@@ -12,8 +12,6 @@ public:
     // Reads the first of the candidate files that exists.
     static DeploymentSettings load(const QStringList& candidates);
 
-    const QString& path() const { return path_; }
-    bool has(const QString& key) const { return values_.contains(key); }
     QString string(const QString& key, const QString& fallback = {}) const;
     int integer(const QString& key, int fallback) const;
     // Empty when every key is present; otherwise a message naming the first

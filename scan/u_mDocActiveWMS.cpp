@@ -57,12 +57,7 @@ TmDocActiveWMS::TmDocActiveWMS(const ErrorHandler& errors, TdmWMS& dmWMS, TmScan
 
 void TmDocActiveWMS::ButtonCautaClick()
 {
-    db::Query& list = dmWMS_.dsDocWMS;
-    if (list.isOpen())
-        list.refresh();
-    else
-        list.open();
-    StringGrid1->rebind();
+    dmWMS_.dsDocWMS.openOrRefresh();
 }
 
 void TmDocActiveWMS::ButtonScaneazaClick()
@@ -76,10 +71,7 @@ void TmDocActiveWMS::ButtonScaneazaClick()
     check.param(QStringLiteral("pDataDoc")).setValue(dataDoc.isValid() ? QVariant(dataDoc) : QVariant());
     check.param(QStringLiteral("pTipDoc")).setValue(tipDoc);
     check.param(QStringLiteral("pNrDoc")).setValue(nrDoc);
-    if (check.isOpen())
-        check.refresh();
-    else
-        check.open();
+    check.openOrRefresh();
     if (check.isEmpty())
         throw Error(QStringLiteral("Document indisponibil pentru scanare ! Apasati \"Cauta\""));
 
@@ -95,5 +87,4 @@ void TmDocActiveWMS::scanningClosed()
     if (!mScaneazaWMS_.pRezolvat)
         return;
     dmWMS_.dsDocWMS.refresh();
-    StringGrid1->rebind();
 }

@@ -193,11 +193,7 @@ void TmScaneazaWMS::FormShow()
     Label3->clear();
 
     setKey(dsViewScanareStoc, *this);
-    if (dsViewScanareStoc.isOpen())
-        dsViewScanareStoc.refresh();
-    else
-        dsViewScanareStoc.open();
-    StringGrid1->rebind();
+    dsViewScanareStoc.openOrRefresh();
 
     if (vSeOpresteScanarea && totalsEqual()) {
         Label3->setText(QStringLiteral("nelistat"));
@@ -273,7 +269,6 @@ void TmScaneazaWMS::recordScan(const QString& barcode)
         }
         Label2->setText(message);
     }
-    StringGrid1->rebind();
     Edit1->clearConfirmed();
 }
 

@@ -1,3 +1,4 @@
+#include "platform/db/Connection.h"
 #include "shell/u_mMenuWmsKT.h"
 #include "shell/WmsApp.h"
 
@@ -5,6 +6,7 @@
 
 int main(int argc, char* argv[])
 {
+    db::useIsoDateStyle();
     QApplication application(argc, argv);
     // The menu is the main window: closing it ends the program even while
     // other screens are open.

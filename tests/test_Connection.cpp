@@ -55,6 +55,9 @@ TEST_F(ConnectionTest, OpensOnFirstUseAndNamesItselfToTheServer)
     EXPECT_EQ(readOne(QStringLiteral("select current_setting('application_name')")), QStringLiteral("mwmskt"));
     EXPECT_TRUE(connection.isConnected());
     EXPECT_EQ(readOne(QStringLiteral("select current_setting('DateStyle')")), QStringLiteral("ISO, MDY"));
+    // Sent at start-up, not SET afterwards: a pooler keeps it.
+    EXPECT_EQ(readOne(QStringLiteral("select source from pg_settings where name = 'DateStyle'")),
+              QStringLiteral("client"));
 }
 
 TEST_F(ConnectionTest, AReadOnAConnectionKilledByTheServerIsRepliedOnAFreshOne)
@@ -91,6 +94,28 @@ TEST_F(ConnectionTest, AWriteWhoseConnectionBreaksIsNeverSentAgain)
     EXPECT_FALSE(error.message().isEmpty());
     EXPECT_EQ(database.scalar(QStringLiteral("select last_value from tries")), QStringLiteral("1"));
     EXPECT_FALSE(connection.isConnected());
+}
+
+TEST_F(ConnectionTest, ADeleteWhoseConnectionBreaksReportsTheBreakAndDeletesNothing)
+{
+    database.exec(QStringLiteral(
+        "create table pairs (locatie text, articol text); insert into pairs values ('L1', 'A'), ('L2', 'B');"
+        "create function die() returns trigger language plpgsql as $$ begin "
+        "perform pg_terminate_backend(pg_backend_pid()); return old; end $$;"
+        "create trigger die before delete on pairs for each row execute function die();"));
+    db::Query q(QStringLiteral("dsPairs"), connection);
+    q.setSql(QStringLiteral("select locatie, articol from pairs order by locatie"));
+    q.setUpdateTable(QStringLiteral("pairs"), {QStringLiteral("locatie"), QStringLiteral("articol")});
+    q.open();
+    try {
+        q.deleteCurrent();
+        FAIL() << "the server should have closed the connection";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.connectionLost()) << e.message().toStdString();
+    }
+    EXPECT_FALSE(connection.isConnected());
+    EXPECT_EQ(database.count(QStringLiteral("select count(*) from pairs")), 2);
+    EXPECT_EQ(q.rowCount(), 2);
 }
 
 TEST_F(ConnectionTest, AWriteAfterTheServerClosedAnIdleConnectionGoesThroughOnAFreshOne)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using db::FieldDef;
 using db::FieldType;
 
@@ -73,6 +75,39 @@ TEST_F(QueryTest, NullReadsAsEmptyTextZeroOrFalseAndValuesRoundTrip)
     EXPECT_EQ(u.asString(), QStringLiteral("ăîșț"));
     EXPECT_TRUE(yes.asBool());
     EXPECT_EQ(ts.asDateTime(), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 500)));
+}
+
+TEST_F(QueryTest, ADeclaredColumnWhoseTextIsNotOfItsTypeFailsWhenReadNamingQueryAndColumn)
+{
+    struct Case {
+        const char* text;
+        FieldType type;
+        QVariant expected; // invalid: reading fails
+        const char* typeName;
+    };
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (const Case& c :
+         {Case{"abc", FieldType::Int32, {}, "integer"}, Case{"2.5", FieldType::Int64, {}, "integer"},
+          Case{"abc", FieldType::Float, {}, "number"}, Case{"abc", FieldType::Date, {}, "date"},
+          Case{"2024-02-30", FieldType::Date, {}, "date"}, Case{"abc", FieldType::Bool, {}, "boolean"},
+          Case{"1", FieldType::Bool, {}, "boolean"}, Case{"abc", FieldType::Timestamp, {}, "timestamp"},
+          Case{"-42", FieldType::Int32, qlonglong(-42), ""}, Case{"2.5", FieldType::Float, 2.5, ""},
+          Case{"-Infinity", FieldType::Float, -infinity, ""},
+          Case{"2024-03-05", FieldType::Date, QDate(2024, 3, 5), ""}, Case{"f", FieldType::Bool, false, ""},
+          Case{"2024-03-05 14:07:09", FieldType::Timestamp, QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), ""}}) {
+        SCOPED_TRACE(std::string(c.text) + " as " + c.typeName);
+        db::Query q(QStringLiteral("dsDecode"), connection);
+        q.setSql(QStringLiteral("select :pText::text as v, 'abc'::text as never_read"));
+        q.param(QStringLiteral("pText")).setValue(QString::fromLatin1(c.text));
+        const db::Field v = q.declare(FieldDef::of(QStringLiteral("v"), c.type));
+        q.declare(FieldDef::of(QStringLiteral("never_read"), FieldType::Int32));
+        q.open();
+        if (c.expected.isValid())
+            EXPECT_EQ(v.value(), c.expected);
+        else
+            expectError([&] { v.value(); }, QStringLiteral("dsDecode: Field 'v': '%1' is not a valid %2")
+                                                .arg(QString::fromLatin1(c.text), QString::fromLatin1(c.typeName)));
+    }
 }
 
 TEST_F(QueryTest, OpeningFailsNamingAMissingDeclaredColumn)

@@ -2,8 +2,8 @@
 
 #include "platform/db/DbError.h"
 
-#include <functional>
 #include <QByteArray>
+#include <QScopeGuard>
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -44,18 +44,51 @@ bool socketReadable(int socket)
 // for no one: the next statement reports what matters.
 void ignoreNotice(void*, const char*) {}
 
-class ScopeExit {
+} // namespace
+
+void useIsoDateStyle()
+{
+    qputenv("PGDATESTYLE", "ISO");
+}
+
+// One transaction on the connection: BEGIN now, ROLLBACK on the way out
+// unless commit() ran.
+class Connection::Transaction {
 public:
-    explicit ScopeExit(std::function<void()> f) : f_(std::move(f)) {}
-    ~ScopeExit() { f_(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
+    explicit Transaction(Connection& connection) : connection_(connection)
+    {
+        connection_.execute(QStringLiteral("BEGIN"), {});
+    }
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit()
+    {
+        connection_.execute(QStringLiteral("COMMIT"), {});
+        committed_ = true;
+    }
 
 private:
-    std::function<void()> f_;
+    Connection& connection_;
+    bool committed_ = false;
 };
 
-} // namespace
+Connection::Transaction::~Transaction()
+{
+    // A broken connection took the transaction with it, and a failed COMMIT
+    // has already ended it: nothing is left to roll back.
+    const PGconn* conn = connection_.conn_.get();
+    const PGTransactionStatusType status = conn ? PQtransactionStatus(conn) : PQTRANS_UNKNOWN;
+    if (committed_ || (status != PQTRANS_INTRANS && status != PQTRANS_INERROR))
+        return;
+    try {
+        connection_.execute(QStringLiteral("ROLLBACK"), {});
+    } catch (const DbError&) {
+        // We are leaving because of an error; that one is what the caller
+        // must see, not this one.
+    }
+}
 
 Connection::Connection(QString name, ConnectionSettings settings)
     : name_(std::move(name)), settings_(std::move(settings))
@@ -116,10 +149,6 @@ Connection::Handle Connection::connect() const
 {
     if (!settings_.unusableReason.isEmpty())
         throw DbError(settings_.unusableReason);
-
-    // Results are parsed in ISO form. libpq sends PGDATESTYLE as a start-up
-    // parameter, which (unlike "options") poolers pass through.
-    qputenv("PGDATESTYLE", "ISO");
 
     const QByteArray host = settings_.host.toUtf8(), port = QByteArray::number(settings_.port),
                      database = settings_.database.toUtf8(), user = settings_.user.toUtf8(),
@@ -221,7 +250,7 @@ Result Connection::execute(const QString& sql, const ParamList::Bound& params)
 
 Result Connection::read(const QString& sql, const ParamList::Bound& params)
 {
-    const ScopeExit done([this] { afterOperation(); });
+    const auto done = qScopeGuard([this] { afterOperation(); });
     try {
         return execute(sql, params);
     } catch (const DbError& e) {
@@ -233,28 +262,18 @@ Result Connection::read(const QString& sql, const ParamList::Bound& params)
 
 Result Connection::write(const QString& sql, const ParamList::Bound& params)
 {
-    const ScopeExit done([this] { afterOperation(); });
+    const auto done = qScopeGuard([this] { afterOperation(); });
     return execute(sql, params);
 }
 
 void Connection::writeExactlyOne(const QString& sql, const ParamList::Bound& params)
 {
-    const ScopeExit done([this] { afterOperation(); });
-    const ParamList::Bound none;
-    execute(QStringLiteral("BEGIN"), none);
-    int found = 0;
-    try {
-        found = execute(sql, params).affectedRows();
-    } catch (...) {
-        if (conn_)
-            execute(QStringLiteral("ROLLBACK"), none);
-        throw;
-    }
-    if (found != 1) {
-        execute(QStringLiteral("ROLLBACK"), none);
+    const auto done = qScopeGuard([this] { afterOperation(); });
+    Transaction transaction(*this);
+    const int found = execute(sql, params).affectedRows();
+    if (found != 1)
         throw DbError(QStringLiteral("Update failed. Found %1 records").arg(found));
-    }
-    execute(QStringLiteral("COMMIT"), none);
+    transaction.commit();
 }
 
 } // namespace db

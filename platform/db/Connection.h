@@ -11,6 +11,12 @@
 
 namespace db {
 
+// Makes every connection this process opens afterwards read and write dates
+// in ISO form, which is how results are parsed. libpq sends PGDATESTYLE as a
+// start-up parameter, which poolers pass through (unlike "options"). Called
+// once at start-up, before any connection.
+void useIsoDateStyle();
+
 struct ConnectionSettings {
     QString user;
     QString password;
@@ -60,6 +66,7 @@ public:
     void writeExactlyOne(const QString& sql, const ParamList::Bound& params);
 
 private:
+    class Transaction;
     struct Finish {
         void operator()(PGconn* conn) const { PQfinish(conn); }
     };

@@ -1,5 +1,6 @@
 #include "platform/db/Params.h"
 
+#include "platform/db/TypeOids.h"
 #include "platform/Error.h"
 
 #include <QDate>
@@ -9,9 +10,6 @@
 namespace db {
 
 namespace {
-
-// Type OIDs of the server's built-in types (pg_type.dat).
-constexpr Oid kBool = 16, kInt8 = 20, kText = 25, kFloat8 = 701, kDate = 1082, kTimestamp = 1114;
 
 QByteArray encodeDate(const QVariant& value)
 {
@@ -29,14 +27,9 @@ void Param::setValue(const QVariant& value)
     set_ = true;
 }
 
-void Param::clear()
-{
-    value_ = QVariant();
-    set_ = false;
-}
-
 Oid Param::oid() const
 {
+    using namespace typeoid;
     switch (type_) {
     case ParamType::Date:
         return kDate;

@@ -23,7 +23,6 @@ public:
 
     // A null QVariant sends SQL NULL; a QDateTime for a date sends its date.
     void setValue(const QVariant& value);
-    void clear();
     bool isSet() const { return set_; }
     const QVariant& value() const { return value_; }
 
@@ -44,7 +43,6 @@ class ParamList {
 public:
     void reset(const QStringList& names);
     Param& operator[](const QString& name);
-    const std::vector<Param>& all() const { return params_; }
 
     // Values ready for PQexecParams; owner names the statement in errors.
     struct Bound {

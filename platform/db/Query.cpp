@@ -2,35 +2,38 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/NamedSql.h"
+#include "platform/db/TypeOids.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 
 namespace db {
 
 namespace {
 
-// Built-in type OIDs (pg_type.dat), for columns no declaration covers.
+// How a column no declaration covers is read.
 FieldType typeOfOid(Oid oid)
 {
+    using namespace typeoid;
     switch (oid) {
-    case 16:
+    case kBool:
         return FieldType::Bool;
-    case 20:
+    case kInt8:
         return FieldType::Int64;
-    case 21:
-    case 23:
+    case kInt2:
+    case kInt4:
         return FieldType::Int32;
-    case 700:
-    case 701:
-    case 1700:
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
         return FieldType::Float;
-    case 1082:
+    case kDate:
         return FieldType::Date;
-    case 1114:
-    case 1184:
+    case kTimestamp:
+    case kTimestampTz:
         return FieldType::Timestamp;
     default:
         return FieldType::Memo;
@@ -47,26 +50,75 @@ QDateTime parseTimestamp(const QByteArray& text)
     return QDateTime::fromString(s, Qt::ISODateWithMs);
 }
 
-QVariant decode(const char* text, FieldType type)
+// A value in the server's text form, read as type. When the text is not of
+// that type, ok is false and value is what a lenient reading gives: 0, false
+// or an invalid date.
+struct Decoded {
+    QVariant value;
+    bool ok = true;
+};
+
+Decoded decodeFloat(const QByteArray& raw)
 {
-    const QByteArray raw(text);
+    // The server spells its special values in full; Qt reads only "nan" and "inf".
+    if (raw == "NaN")
+        return {std::numeric_limits<double>::quiet_NaN()};
+    if (raw == "Infinity")
+        return {std::numeric_limits<double>::infinity()};
+    if (raw == "-Infinity")
+        return {-std::numeric_limits<double>::infinity()};
+    bool ok = false;
+    const double value = raw.toDouble(&ok);
+    return {value, ok};
+}
+
+Decoded decode(const QByteArray& raw, FieldType type)
+{
     switch (type) {
     case FieldType::Bool:
-        return raw == "t";
+        return {raw == "t", raw == "t" || raw == "f"};
     case FieldType::Int32:
-    case FieldType::Int64:
-        return raw.toLongLong();
+    case FieldType::Int64: {
+        bool ok = false;
+        const qlonglong value = raw.toLongLong(&ok);
+        return {value, ok};
+    }
     case FieldType::Float:
-        return raw.toDouble();
-    case FieldType::Date:
-        return QDate::fromString(QString::fromLatin1(raw), Qt::ISODate);
-    case FieldType::Timestamp:
-        return parseTimestamp(raw);
+        return decodeFloat(raw);
+    case FieldType::Date: {
+        const QDate date = QDate::fromString(QString::fromLatin1(raw), Qt::ISODate);
+        return {date, date.isValid()};
+    }
+    case FieldType::Timestamp: {
+        const QDateTime timestamp = parseTimestamp(raw);
+        return {timestamp, timestamp.isValid()};
+    }
     case FieldType::Text:
     case FieldType::Memo:
-        return QString::fromUtf8(raw);
+        break;
     }
-    return QString::fromUtf8(raw);
+    return {QString::fromUtf8(raw)};
+}
+
+QString typeName(FieldType type)
+{
+    switch (type) {
+    case FieldType::Bool:
+        return QStringLiteral("boolean");
+    case FieldType::Int32:
+    case FieldType::Int64:
+        return QStringLiteral("integer");
+    case FieldType::Float:
+        return QStringLiteral("number");
+    case FieldType::Date:
+        return QStringLiteral("date");
+    case FieldType::Timestamp:
+        return QStringLiteral("timestamp");
+    case FieldType::Text:
+    case FieldType::Memo:
+        break;
+    }
+    return QStringLiteral("text");
 }
 
 ParamType paramTypeOf(FieldType type)
@@ -118,7 +170,6 @@ Query::Query(QString name, Connection& connection) : name_(std::move(name)), con
 
 void Query::setSql(const QString& sql)
 {
-    sql_ = sql;
     const NamedSql parsed = NamedSql::parse(sql);
     parsedSql_ = parsed.text;
     params_.reset(parsed.names);
@@ -179,12 +230,21 @@ void Query::run()
         *column = {def.name, def.type, def.size, def.readOnly(), true};
     }
 
-    std::vector<std::vector<QVariant>> rows(size_t(result.rows()));
+    std::vector<Row> rows(size_t(result.rows()));
     for (int r = 0; r < result.rows(); ++r) {
-        rows[size_t(r)].reserve(columns.size());
-        for (int c = 0; c < result.columns(); ++c)
-            rows[size_t(r)].push_back(result.isNull(r, c) ? QVariant()
-                                                          : decode(result.value(r, c), columns[size_t(c)].type));
+        Row& row = rows[size_t(r)];
+        row.values.reserve(columns.size());
+        for (int c = 0; c < result.columns(); ++c) {
+            if (result.isNull(r, c)) {
+                row.values.emplace_back();
+                continue;
+            }
+            const QByteArray text(result.value(r, c));
+            Decoded decoded = decode(text, columns[size_t(c)].type);
+            if (!decoded.ok && columns[size_t(c)].declared)
+                row.undecodable.emplace_back(c, text);
+            row.values.push_back(std::move(decoded.value));
+        }
     }
 
     columns_ = std::move(columns);
@@ -209,6 +269,14 @@ void Query::refresh()
 {
     requireOpen();
     run();
+}
+
+void Query::openOrRefresh()
+{
+    if (open_)
+        refresh();
+    else
+        open();
 }
 
 void Query::close()
@@ -248,7 +316,7 @@ bool Query::locate(const QString& column, const QVariant& value)
     if (c < 0)
         return false;
     for (int r = 0; r < rowCount(); ++r) {
-        if (rows_[size_t(r)][size_t(c)] == value) {
+        if (rows_[size_t(r)].values[size_t(c)] == value) {
             setCurrentRow(r);
             return true;
         }
@@ -266,7 +334,20 @@ QVariant Query::currentValue(const QString& column) const
     }
     if (pending_)
         return pending_->values[size_t(c)];
-    return current_ < 0 ? QVariant() : rows_[size_t(current_)][size_t(c)];
+    return current_ < 0 ? QVariant() : decodedValue(current_, c);
+}
+
+const QVariant& Query::decodedValue(int row, int column) const
+{
+    const Row& cells = rows_[size_t(row)];
+    for (const auto& [c, text] : cells.undecodable) {
+        if (c == column) {
+            const Column& col = columns_[size_t(c)];
+            fail(QStringLiteral("Field '%1': '%2' is not a valid %3")
+                     .arg(col.name, QString::fromUtf8(text), typeName(col.type)));
+        }
+    }
+    return cells.values[size_t(column)];
 }
 
 void Query::append()
@@ -321,7 +402,7 @@ void Query::post()
                                                    placeholders.join(QLatin1String(", ")));
     connection_->write(sql, params.bind(name_));
 
-    rows_.push_back(std::move(pending_->values));
+    rows_.push_back({std::move(pending_->values), {}});
     pending_.reset();
     current_ = rowCount() - 1;
     emit rowsChanged();
@@ -347,7 +428,7 @@ void Query::deleteCurrent()
             fail(QStringLiteral("Field '%1' not found").arg(key));
         Param& param = params[key];
         param.setType(paramTypeOf(columns_[size_t(c)].type));
-        param.setValue(rows_[size_t(current_)][size_t(c)]);
+        param.setValue(decodedValue(current_, c));
         conditions << QStringLiteral("%1 = $%2").arg(quoted(key)).arg(conditions.size() + 1);
     }
     connection_->writeExactlyOne(

@@ -4,6 +4,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Params.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QObject>
@@ -12,6 +13,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -19,7 +21,8 @@ namespace db {
 class Query;
 
 // A declared result column of a query, read from (or, while appending,
-// written to) the query's current row. NULL reads as empty text, 0 or false.
+// written to) the query's current row. NULL reads as empty text, 0 or false;
+// text that is not of the declared type fails naming the query and column.
 class Field {
 public:
     Field(Query& query, QString name) : query_(&query), name_(std::move(name)) {}
@@ -51,20 +54,20 @@ public:
     Connection& connection() const { return *connection_; }
 
     void setSql(const QString& sql);
-    const QString& sql() const { return sql_; }
     void setParamType(const QString& name, ParamType type);
     Param& param(const QString& name) { return params_[name]; }
 
     Field declare(const FieldDef& def);
     void declare(const std::vector<FieldDef>& defs);
-    const std::vector<FieldDef>& declared() const { return declared_; }
     // Where post() inserts and deleteCurrent() deletes, and by which columns.
     void setUpdateTable(const QString& table, const QStringList& keyColumns = {});
 
     // open() on an open query does nothing; refresh() re-runs it with the
-    // current parameters and fails on a closed one.
+    // current parameters and fails on a closed one; openOrRefresh() runs it
+    // either way, for a search repeated with new parameters.
     void open();
     void refresh();
+    void openOrRefresh();
     void close();
     bool isOpen() const { return open_; }
     bool isEmpty() const { return rows_.empty(); }
@@ -77,8 +80,11 @@ public:
     int columnCount() const { return int(columns_.size()); }
     int columnIndex(const QString& column) const;
     QString columnName(int column) const { return columns_[size_t(column)].name; }
-    QVariant value(int row, int column) const { return rows_[size_t(row)][size_t(column)]; }
-    // The current row's value (the pending row's while appending).
+    // For grids and labels, which draw where no error may escape: a declared
+    // column's text that is not of its type shows as 0, false or an invalid date.
+    QVariant value(int row, int column) const { return rows_[size_t(row)].values[size_t(column)]; }
+    // The current row's value (the pending row's while appending); fails
+    // when the server's text is not of the column's declared type.
     QVariant currentValue(const QString& column) const;
 
     void append();
@@ -101,6 +107,13 @@ private:
         bool readOnly = false;
         bool declared = false;
     };
+    struct Row {
+        std::vector<QVariant> values;
+        // The declared columns whose text is not of their type, with the
+        // text: only reading them fails, so a column declared but never read
+        // cannot stop a screen.
+        std::vector<std::pair<int, QByteArray>> undecodable;
+    };
     struct PendingRow {
         std::vector<QVariant> values;
         std::vector<bool> set;
@@ -109,11 +122,11 @@ private:
     void run();
     void requireOpen() const;
     void requireRow() const;
+    const QVariant& decodedValue(int row, int column) const;
     [[noreturn]] void fail(const QString& message) const;
 
     QString name_;
     Connection* connection_;
-    QString sql_;
     QString parsedSql_;
     ParamList params_;
     std::vector<FieldDef> declared_;
@@ -122,7 +135,7 @@ private:
 
     bool open_ = false;
     std::vector<Column> columns_;
-    std::vector<std::vector<QVariant>> rows_;
+    std::vector<Row> rows_;
     int current_ = -1;
     std::optional<PendingRow> pending_;
 };

@@ -10,15 +10,6 @@ ConfirmEdit::ConfirmEdit(const ErrorHandler& errors, QWidget* parent) : QLineEdi
     connect(this, &QLineEdit::textEdited, this, [this] { changed_ = true; });
 }
 
-void ConfirmEdit::setTextConfirming(const QString& text)
-{
-    if (text == this->text() && !changed_)
-        return;
-    setText(text);
-    changed_ = true;
-    confirm();
-}
-
 void ConfirmEdit::clearConfirmed()
 {
     clear();

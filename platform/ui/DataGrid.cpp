@@ -92,13 +92,6 @@ DataGrid::DataGrid(db::Query& query, std::vector<GridColumn> columns, QWidget* p
     });
 }
 
-void DataGrid::rebind()
-{
-    if (query_)
-        followQuery(query_->currentRow());
-    viewport()->update();
-}
-
 void DataGrid::followQuery(int row)
 {
     if (row < 0 || row >= model_.rowCount()) {

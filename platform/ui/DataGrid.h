@@ -50,8 +50,6 @@ public:
     DataGrid(db::Query& query, std::vector<GridColumn> columns, QWidget* parent);
 
     DatasetModel& dataset() { return model_; }
-    // Shows the query's rows again, e.g. after it was refreshed.
-    void rebind();
 
 private:
     void followQuery(int row);
