@@ -1,6 +1,7 @@
 #include "data/u_mLogin.h"
 
 #include "data/u_dmCon.h"
+#include "platform/db/SqlResource.h"
 #include "platform/Download.h"
 #include "platform/Error.h"
 #include "platform/ui/Look.h"
@@ -63,10 +64,7 @@ TmLogin::TmLogin(WmsApp& app) : dsNuvMobil(QStringLiteral("dsNuvMobil"), app.dmC
     connect(Edit2, &QLineEdit::editingFinished, this, [this] { dsLogin.userName = Edit2->text(); });
     connect(Button1, &QPushButton::clicked, this, app.errors().wrap([this] { Button1Click(); }));
 
-    dsNuvMobil.setSql(QStringLiteral("select *\n"
-                                     "from m_firma\n"
-                                     "where nume_firma = :pNumeFirma\n"
-                                     ";"));
+    dsNuvMobil.setSql(db::sqlResource(QStringLiteral("data/u_mLogin.dsNuvMobil.sql")));
     dsNuvMobil.declare({db::FieldDef::text(QStringLiteral("nume_firma"), 200, db::Required),
                         db::FieldDef::of(QStringLiteral("ip"), db::FieldType::Memo),
                         db::FieldDef::of(QStringLiteral("port"), db::FieldType::Int32),
