@@ -1,5 +1,7 @@
 #include "data/u_dmCon.h"
 
+#include "platform/db/SqlResource.h"
+
 namespace {
 
 // The design-time user of all three connections; the password is the site's.
@@ -265,65 +267,37 @@ void TdmCon::declareQueries()
     using db::FieldDef;
     using db::FieldType;
 
-    dsEmitent.setSql(QStringLiteral("select *\n"
-                                    "from emitent\n"
-                                    "where emitent = :pEmitent\n"
-                                    "  and operator_parola = :pP\n"
-                                    "  and not discontinued"));
+    dsEmitent.setSql(db::sqlResource(QStringLiteral("data/u_dmCon.dsEmitent.sql")));
     dsEmitent.declare(emitentFields());
 
-    dsAplicatieMob.setSql(QStringLiteral("select *\n"
-                                         "from aplicatie_mob\n"
-                                         "where lower(aplicatie_mob) = lower(:pAplicatieMob)\n"
-                                         "  and activ\n"
-                                         ";"));
+    dsAplicatieMob.setSql(db::sqlResource(QStringLiteral("data/u_dmCon.dsAplicatieMob.sql")));
 
-    dsAplicatieMobEmitent.setSql(QStringLiteral("select *\n"
-                                                "from aplicatie_mob_emitent\n"
-                                                "where lower(aplicatie_mob) = lower(:pAplicatieMob)\n"
-                                                "  and emitent              = :pEmitent\n"
-                                                ";"));
+    dsAplicatieMobEmitent.setSql(db::sqlResource(QStringLiteral("data/u_dmCon.dsAplicatieMobEmitent.sql")));
     dsAplicatieMobEmitent.declare({FieldDef::text(QStringLiteral("aplicatie_mob"), 100, db::Required),
                                    FieldDef::text(QStringLiteral("emitent"), 100, db::Required),
                                    FieldDef::of(QStringLiteral("rol"), FieldType::Memo)});
 
-    dsEu.setSql(QStringLiteral("select *\n"
-                               "from eu\n"
-                               ";"));
+    dsEu.setSql(db::sqlResource(QStringLiteral("data/u_dmCon.dsEu.sql")));
     dsEu.declare(euFields());
 
-    dsSuperLoginLogApl.setSql(QStringLiteral("select utiliz,\n"
-                                             "       aplic,\n"
-                                             "       actiune\n"
-                                             "from super_login_log_apl\n"
-                                             "where false\n" // only appended to: no need to read the audit
-                                             ";"));
+    // "where false": only appended to, no need to read the audit.
+    dsSuperLoginLogApl.setSql(db::sqlResource(QStringLiteral("data/u_dmCon.dsSuperLoginLogApl.sql")));
     dsSuperLoginLogApl.declare({FieldDef::text(QStringLiteral("utiliz"), 200),
                                 FieldDef::text(QStringLiteral("aplic"), 200),
                                 FieldDef::text(QStringLiteral("actiune"), 100)});
     dsSuperLoginLogApl.setUpdateTable(QStringLiteral("super_login_log_apl"));
 
-    dsMoneda.setSql(QStringLiteral("select moneda\n"
-                                   "from moneda\n"
-                                   "where not discontinued\n"
-                                   "order by moneda\n"
-                                   ";"));
+    dsMoneda.setSql(db::sqlResource(QStringLiteral("data/u_dmCon.dsMoneda.sql")));
     dsMoneda.declare({FieldDef::text(QStringLiteral("moneda"), 3, db::Required)});
 
-    dsDataPostgreSQL.setSql(
-        QStringLiteral("select current_timestamp as data_postgresql,\n"
-                       "       localtimestamp as data_postgresql_lt,\n"
-                       "       to_char(current_timestamp, 'YYYYMMDDHH24MISSUS') as data_postgresql_fmt\n"
-                       ";"));
+    dsDataPostgreSQL.setSql(db::sqlResource(QStringLiteral("data/u_dmCon.dsDataPostgreSQL.sql")));
     dsDataPostgreSQL.declare({FieldDef::of(QStringLiteral("data_postgresql"), FieldType::Timestamp),
                               FieldDef::of(QStringLiteral("data_postgresql_lt"), FieldType::Timestamp),
                               FieldDef::of(QStringLiteral("data_postgresql_fmt"), FieldType::Memo)});
 
-    dsConfigNuv.setSql(QStringLiteral("select *\n"
-                                      "from config_nuv\n"
-                                      ";"));
+    dsConfigNuv.setSql(db::sqlResource(QStringLiteral("data/u_dmCon.dsConfigNuv.sql")));
 
-    o_cl_doc_verif_list.setSql(QStringLiteral("SELECT o_cl_doc_verif_list(:p_data_doc, :p_tip_doc, :p_nr_doc)"));
+    o_cl_doc_verif_list.setSql(db::sqlResource(QStringLiteral("data/u_dmCon.o_cl_doc_verif_list.sql")));
     o_cl_doc_verif_list.setParamType(QStringLiteral("p_data_doc"), db::ParamType::Date);
     o_cl_doc_verif_list.setParamType(QStringLiteral("p_tip_doc"), db::ParamType::Memo);
     o_cl_doc_verif_list.setParamType(QStringLiteral("p_nr_doc"), db::ParamType::Memo);

@@ -2,6 +2,7 @@
 
 #include "data/u_dmCon.h"
 #include "platform/DeploymentSettings.h"
+#include "platform/db/SqlResource.h"
 #include "platform/Download.h"
 #include "platform/Error.h"
 #include "platform/ui/ErrorBox.h"
@@ -68,10 +69,7 @@ TmLogin::TmLogin(const ErrorHandler& errors, TdmCon& dmCon, const DeploymentSett
     connect(Edit2, &QLineEdit::editingFinished, this, [this] { dsLogin.userName = Edit2->text(); });
     connect(Button1, &QPushButton::clicked, this, errors_.wrap([this] { Button1Click(); }));
 
-    dsNuvMobil.setSql(QStringLiteral("select *\n"
-                                     "from m_firma\n"
-                                     "where nume_firma = :pNumeFirma\n"
-                                     ";"));
+    dsNuvMobil.setSql(db::sqlResource(QStringLiteral("data/u_mLogin.dsNuvMobil.sql")));
     dsNuvMobil.declare({db::FieldDef::text(QStringLiteral("nume_firma"), 200, db::Required),
                         db::FieldDef::of(QStringLiteral("ip"), db::FieldType::Memo),
                         db::FieldDef::of(QStringLiteral("port"), db::FieldType::Int32),

@@ -1,6 +1,7 @@
 #include "locations/u_mLocatiiMagArt.h"
 
 #include "data/u_dmCon.h"
+#include "platform/db/SqlResource.h"
 #include "platform/Error.h"
 #include "platform/ui/ConfirmEdit.h"
 #include "platform/ui/DataGrid.h"
@@ -76,25 +77,7 @@ TmLocatiiMagArt::TmLocatiiMagArt(const ErrorHandler& errors, TdmCon& dmCon)
 
 void TmLocatiiMagArt::declareQueries()
 {
-    dsLocatieArticole.setSql(QStringLiteral(
-        "select locatie.magazie,\n"
-        "       locatie_art.articol,\n"
-        "       locatie_art.locatie,\n"
-        "       articol.cod_bare\n"
-        "from locatie_art left outer join locatie on locatie_art.locatie = locatie.locatie\n"
-        "                 left outer join articol on locatie_art.articol = articol.articol\n"
-        "where locatie_art.locatie = :pLocatie\n"
-        "  and locatie.magazie in (\n"
-        "                          select magazie\n"
-        "                          from magazie\n"
-        "                          where eu_punct_lucru in (select distinct eu_punct_lucru from emitent where "
-        "emitent = :pEmitent)\n"
-        "                            and not discontinued\n"
-        "                            and tip_mag <> 'rezervare'\n"
-        "                         )\n"
-        "order by locatie.magazie,\n"
-        "         locatie_art.articol\n"
-        ";"));
+    dsLocatieArticole.setSql(db::sqlResource(QStringLiteral("locations/u_mLocatiiMagArt.dsLocatieArticole.sql")));
     dsLocatieArticole.declare({FieldDef::text(QStringLiteral("magazie"), 5, db::Required | db::ReadOnly),
                                FieldDef::text(QStringLiteral("articol"), 200, db::Required),
                                FieldDef::text(QStringLiteral("locatie"), 10, db::Required),
@@ -102,28 +85,7 @@ void TmLocatiiMagArt::declareQueries()
     dsLocatieArticole.setUpdateTable(QStringLiteral("locatie_art"),
                                      {QStringLiteral("locatie"), QStringLiteral("articol")});
 
-    dsArticolLocatii.setSql(QStringLiteral("select locatie.magazie,\n"
-                                           "       locatie_art.locatie,\n"
-                                           "       locatie_art.articol,\n"
-                                           "       articol.cod_bare\n"
-                                           "from locatie_art  inner join articol      on locatie_art.articol = "
-                                           "articol.articol\n"
-                                           "                                         and articol.cod_bare    = "
-                                           ":pCodBare\n"
-                                           "             left outer join locatie      on locatie_art.locatie = "
-                                           "locatie.locatie\n"
-                                           "             left outer join emitent      on emitent.emitent     = "
-                                           ":pEmitent\n"
-                                           "where locatie.magazie in (\n"
-                                           "                          select magazie\n"
-                                           "                          from magazie\n"
-                                           "                          where eu_punct_lucru = emitent.eu_punct_lucru\n"
-                                           "                            and not discontinued\n"
-                                           "                            and tip_mag <> 'rezervare'\n"
-                                           "                         )\n"
-                                           "order by locatie.magazie,\n"
-                                           "         locatie_art.articol\n"
-                                           ";"));
+    dsArticolLocatii.setSql(db::sqlResource(QStringLiteral("locations/u_mLocatiiMagArt.dsArticolLocatii.sql")));
     dsArticolLocatii.declare({FieldDef::text(QStringLiteral("magazie"), 5, db::Required | db::ReadOnly),
                               FieldDef::text(QStringLiteral("locatie"), 10, db::Required),
                               FieldDef::text(QStringLiteral("articol"), 200, db::Required),
@@ -131,11 +93,7 @@ void TmLocatiiMagArt::declareQueries()
     dsArticolLocatii.setUpdateTable(QStringLiteral("locatie_art"),
                                     {QStringLiteral("locatie"), QStringLiteral("articol")});
 
-    PgSQLadauga.setSql(QStringLiteral("insert into locatie_art (locatie, articol)\n"
-                                      "values (:pLocatie,\n"
-                                      "        (select articol from articol where cod_bare = :pCodBare)\n"
-                                      "       )\n"
-                                      ";"));
+    PgSQLadauga.setSql(db::sqlResource(QStringLiteral("locations/u_mLocatiiMagArt.PgSQLadauga.sql")));
 }
 
 QWidget* TmLocatiiMagArt::searchRow(ConfirmEdit*& edit, const QString& prompt, QPushButton*& ok)

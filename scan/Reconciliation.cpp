@@ -1,26 +1,12 @@
 #include "scan/Reconciliation.h"
 
-#include "platform/Error.h"
-
-#include <QFile>
-
-namespace {
-
-QString reconciliationSql()
-{
-    QFile file(QStringLiteral(":/scan/reconciliation.sql"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("The reconciliation statement is missing from the program"));
-    return QString::fromUtf8(file.readAll());
-}
-
-} // namespace
+#include "platform/db/SqlResource.h"
 
 void declareReconciliation(db::Query& q)
 {
     using db::FieldDef;
     using db::FieldType;
-    q.setSql(reconciliationSql());
+    q.setSql(db::sqlResource(QStringLiteral("scan/reconciliation.sql")));
     q.setParamType(QStringLiteral("pDataDoc"), db::ParamType::Date);
     q.declare({
         FieldDef::text(QStringLiteral("articol"), 200),

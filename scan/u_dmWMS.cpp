@@ -1,6 +1,7 @@
 #include "scan/u_dmWMS.h"
 
 #include "data/u_dmCon.h"
+#include "platform/db/SqlResource.h"
 
 using db::FieldDef;
 using db::FieldType;
@@ -12,13 +13,7 @@ TdmWMS::TdmWMS(db::Connection& conNuv)
       dsDocWMSnr_doc(dsDocWMS, QStringLiteral("nr_doc")),
       dsDocDeScanatKTse_opreste_scanarea(dsDocDeScanatKT, QStringLiteral("se_opreste_scanarea"))
 {
-    dsDocWMS.setSql(QStringLiteral("select *\n"
-                                   "from view_doc_de_scanat_kt\n"
-                                   "where eu_punct_lucru = :pEuPL\n"
-                                   "order by data_doc desc,\n"
-                                   "         tip_doc,\n"
-                                   "         nr_doc desc\n"
-                                   ";"));
+    dsDocWMS.setSql(db::sqlResource(QStringLiteral("scan/u_dmWMS.dsDocWMS.sql")));
     dsDocWMS.declare({
         FieldDef::of(QStringLiteral("data_doc"), FieldType::Date),
         FieldDef::text(QStringLiteral("tip_doc"), 7),
@@ -39,24 +34,11 @@ TdmWMS::TdmWMS(db::Connection& conNuv)
         FieldDef::of(QStringLiteral("se_opreste_scanarea"), FieldType::Bool),
     });
 
-    dsDocDeScanatKT.setSql(QStringLiteral("select se_opreste_scanarea\n"
-                                          "from view_doc_de_scanat_kt\n"
-                                          "where data_doc = :pDataDoc\n"
-                                          "  and tip_doc  = :pTipDoc\n"
-                                          "  and nr_doc   = :pNrDoc\n"
-                                          ";"));
+    dsDocDeScanatKT.setSql(db::sqlResource(QStringLiteral("scan/u_dmWMS.dsDocDeScanatKT.sql")));
     dsDocDeScanatKT.setParamType(QStringLiteral("pDataDoc"), db::ParamType::Date);
     dsDocDeScanatKT.declare(FieldDef::of(QStringLiteral("se_opreste_scanarea"), FieldType::Bool));
 
-    dsArticol.setSql(QStringLiteral("select articol,\n"
-                                    "       locatie_linie,\n"
-                                    "       um,\n"
-                                    "       coef_um_coresp,\n"
-                                    "       um_coresp,\n"
-                                    "       cod_bare\n"
-                                    "from articol\n"
-                                    "order by articol\n"
-                                    ";"));
+    dsArticol.setSql(db::sqlResource(QStringLiteral("scan/u_dmWMS.dsArticol.sql")));
     dsArticol.declare({
         FieldDef::text(QStringLiteral("articol"), 200, db::Required),
         FieldDef::text(QStringLiteral("locatie_linie"), 10),
@@ -66,10 +48,6 @@ TdmWMS::TdmWMS(db::Connection& conNuv)
         FieldDef::text(QStringLiteral("cod_bare"), 48),
     });
 
-    dsMagazie.setSql(QStringLiteral("select magazie\n"
-                                    "from magazie\n"
-                                    "where eu_punct_lucru = :pEuPL\n"
-                                    "order by magazie\n"
-                                    ";"));
+    dsMagazie.setSql(db::sqlResource(QStringLiteral("scan/u_dmWMS.dsMagazie.sql")));
     dsMagazie.declare(FieldDef::text(QStringLiteral("magazie"), 5, db::Required));
 }

@@ -1,6 +1,7 @@
 #include "scan/u_mScaneazaWMS.h"
 
 #include "data/u_dmCon.h"
+#include "platform/db/SqlResource.h"
 #include "platform/Error.h"
 #include "platform/ui/ConfirmEdit.h"
 #include "platform/ui/DataGrid.h"
@@ -65,10 +66,7 @@ void TmScaneazaWMS::declareQueries()
     using db::FieldType;
     declareReconciliation(dsViewScanareStoc);
 
-    dsDocPozMarfaTM.setSql(QStringLiteral("select *\n"
-                                          "from doc_poz_marfa_tm\n"
-                                          "where false\n"
-                                          ";"));
+    dsDocPozMarfaTM.setSql(db::sqlResource(QStringLiteral("scan/u_mScaneazaWMS.dsDocPozMarfaTM.sql")));
     dsDocPozMarfaTM.declare({FieldDef::text(QStringLiteral("id_tranz"), 30),
                              FieldDef::of(QStringLiteral("data_doc"), FieldType::Date, db::Required),
                              FieldDef::text(QStringLiteral("tip_doc"), 7, db::Required),
@@ -79,17 +77,9 @@ void TmScaneazaWMS::declareQueries()
                              FieldDef::text(QStringLiteral("id_terminal"), 50)});
     dsDocPozMarfaTM.setUpdateTable(QStringLiteral("doc_poz_marfa_tm"));
 
-    PgSQL1.setSql(QStringLiteral("update doc set data_listare = clock_timestamp()\n"
-                                 "where data_doc = :pDataDoc\n"
-                                 "  and tip_doc  = :pTipDoc\n"
-                                 "  and nr_doc   = :pNrDoc\n"
-                                 ";"));
+    PgSQL1.setSql(db::sqlResource(QStringLiteral("scan/u_mScaneazaWMS.PgSQL1.sql")));
     PgSQL1.setParamType(QStringLiteral("pDataDoc"), db::ParamType::Date);
-    PgSQL2.setSql(QStringLiteral("update doc set data_sf_scanare = clock_timestamp()\n"
-                                 "where data_doc = :pDataDoc\n"
-                                 "  and tip_doc  = :pTipDoc\n"
-                                 "  and nr_doc   = :pNrDoc\n"
-                                 ";"));
+    PgSQL2.setSql(db::sqlResource(QStringLiteral("scan/u_mScaneazaWMS.PgSQL2.sql")));
     PgSQL2.setParamType(QStringLiteral("pDataDoc"), db::ParamType::Date);
 }
 

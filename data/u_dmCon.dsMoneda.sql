@@ -1,0 +1,5 @@
+select moneda
+from moneda
+where not discontinued
+order by moneda
+;

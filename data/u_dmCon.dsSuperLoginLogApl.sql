@@ -1,0 +1,6 @@
+select utiliz,
+       aplic,
+       actiune
+from super_login_log_apl
+where false
+;

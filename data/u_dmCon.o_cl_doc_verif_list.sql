@@ -1,0 +1,1 @@
+SELECT o_cl_doc_verif_list(:p_data_doc, :p_tip_doc, :p_nr_doc)

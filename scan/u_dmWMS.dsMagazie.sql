@@ -1,0 +1,5 @@
+select magazie
+from magazie
+where eu_punct_lucru = :pEuPL
+order by magazie
+;
