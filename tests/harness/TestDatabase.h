@@ -15,6 +15,9 @@ struct TestServer {
 
     static TestServer main();  // SSL on
     static TestServer plain(); // SSL off
+
+    // The client's settings for one of this server's databases.
+    db::ConnectionSettings settings(const QString& database) const;
 };
 
 // A fresh database made from one of the cluster's templates (the contract
