@@ -2,32 +2,48 @@
 
 #include "devtools/AdminConnection.h"
 
+#include <QFile>
 #include <QUuid>
 
 #include <stdexcept>
 
 namespace {
 
-QString requiredEnv(const char* name)
+// Where the test servers are: a PGTEST_* variable when the caller sets it
+// (say, to use a server of their own), else the file that ctest's fixture
+// writes once it has started the throw-away servers (scripts/test-servers).
+QString serverValue(const char* name)
 {
-    const QString value = qEnvironmentVariable(name);
-    if (value.isEmpty())
-        throw std::runtime_error(std::string(name) + " is not set: run the tests through scripts/test");
-    return value;
+    const QString fromEnvironment = qEnvironmentVariable(name);
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    QFile file(QStringLiteral(MWMSKT_TEST_SERVERS_FILE));
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QByteArray prefix = QByteArray(name) + '=';
+        while (!file.atEnd()) {
+            QByteArray line = file.readLine();
+            if (line.endsWith('\n'))
+                line.chop(1);
+            if (line.startsWith(prefix))
+                return QString::fromUtf8(line.mid(prefix.size()));
+        }
+    }
+    throw std::runtime_error(std::string(name) + " is not set and no test servers are running (" +
+                             MWMSKT_TEST_SERVERS_FILE + "): run the tests with ctest or scripts/test");
 }
 
 } // namespace
 
 TestServer TestServer::main()
 {
-    return {requiredEnv("PGTEST_HOST"), requiredEnv("PGTEST_PORT").toInt(), requiredEnv("PGTEST_USER"),
-            requiredEnv("PGTEST_PASSWORD")};
+    return {serverValue("PGTEST_HOST"), serverValue("PGTEST_PORT").toInt(), serverValue("PGTEST_USER"),
+            serverValue("PGTEST_PASSWORD")};
 }
 
 TestServer TestServer::plain()
 {
     TestServer server = main();
-    server.port = requiredEnv("PGTEST_PLAIN_PORT").toInt();
+    server.port = serverValue("PGTEST_PLAIN_PORT").toInt();
     return server;
 }
 

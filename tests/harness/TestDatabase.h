@@ -6,7 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-// A server of the test cluster started by scripts/test (PGTEST_* variables).
+// A throw-away test server: the ones ctest starts around the tests
+// (scripts/test-servers), or those the PGTEST_* variables name.
 struct TestServer {
     QString host;
     int port = 0;
