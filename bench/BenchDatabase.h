@@ -14,9 +14,6 @@
 db::ConnectionSettings benchSettings(const QStringList& arguments);
 QString argument(const QStringList& arguments, const QString& name, const QString& fallback);
 
-// Runs SQL (several statements) outside the database layer, for bulk set-up.
-void execBulk(const db::ConnectionSettings& settings, const QString& sql);
-
 struct Timing {
     double medianMs = 0;
     double p95Ms = 0;

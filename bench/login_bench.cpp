@@ -7,6 +7,7 @@
 #include "bench/BenchDatabase.h"
 #include "data/u_dmCon.h"
 #include "data/u_mLogin.h"
+#include "devtools/AdminConnection.h"
 #include "platform/db/Connection.h"
 #include "shell/WmsApp.h"
 
@@ -35,9 +36,9 @@ QString readFile(const QString& path)
 void prepare(const db::ConnectionSettings& settings, int auditRows)
 {
     // One database serves as registry and company.
-    execBulk(settings, readFile(QStringLiteral(MWMSKT_SOURCE_DIR "/data/contract/registry.sql")));
-    execBulk(
-        settings,
+    AdminConnection admin(settings);
+    admin.exec(readFile(QStringLiteral(MWMSKT_SOURCE_DIR "/data/contract/registry.sql")));
+    admin.exec(
         QStringLiteral("truncate m_firma, emitent, aplicatie_mob, eu, super_login_log_apl;"
                        "insert into m_firma values ('Bench SRL', '%1', %2, '%3', true);"
                        "insert into emitent (emitent, operator_parola, eu_punct_lucru) values ('ana', '1234', 'PL1');"

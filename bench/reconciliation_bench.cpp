@@ -7,6 +7,7 @@
 //       [--stored-up-to 2000000]   (sizes above it time ours only)
 
 #include "bench/BenchDatabase.h"
+#include "devtools/AdminConnection.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "scan/Reconciliation.h"
@@ -28,8 +29,7 @@ QString storedStatement()
 
 void fillCompany(const db::ConnectionSettings& settings, int articles, int locations, int lines, int scans)
 {
-    execBulk(
-        settings,
+    AdminConnection(settings).exec(
         QStringLiteral(
             "truncate articol, locatie, locatie_art, doc, doc_poz, doc_poz_marfa_tm;"
             "insert into articol (articol, cod_bare, da_nu_stocabil) "
@@ -66,15 +66,16 @@ void fillCompany(const db::ConnectionSettings& settings, int articles, int locat
 // q = i div locations, so every pair is distinct.
 void fillLinks(const db::ConnectionSettings& settings, int rows, int articles, int locations)
 {
-    execBulk(settings, QStringLiteral("truncate locatie_art;"
-                                      "insert into locatie_art (locatie, articol) "
-                                      "  select 'L' || lpad((i % %2)::text, 6, '0'), "
-                                      "         'ART' || lpad((((i % %2) * 7 + i / %2) % %3)::text, 6, '0') "
-                                      "  from generate_series(0, %1 - 1) as i;"
-                                      "analyze articol, locatie, locatie_art, doc, doc_poz, doc_poz_marfa_tm;")
-                           .arg(rows)
-                           .arg(locations)
-                           .arg(articles));
+    AdminConnection(settings).exec(
+        QStringLiteral("truncate locatie_art;"
+                       "insert into locatie_art (locatie, articol) "
+                       "  select 'L' || lpad((i % %2)::text, 6, '0'), "
+                       "         'ART' || lpad((((i % %2) * 7 + i / %2) % %3)::text, 6, '0') "
+                       "  from generate_series(0, %1 - 1) as i;"
+                       "analyze articol, locatie, locatie_art, doc, doc_poz, doc_poz_marfa_tm;")
+            .arg(rows)
+            .arg(locations)
+            .arg(articles));
 }
 
 void bind(db::Query& q)

@@ -9,6 +9,7 @@
 #include "shell/u_mProc.h"
 #include "tests/harness/AppFixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -52,6 +53,11 @@ protected:
     QStringList played;
     TmDocActiveWMS& list = f.app().mDocActiveWMS;
     TmScaneazaWMS& screen = f.app().mScaneazaWMS;
+    // Every scan resets the grid's model; the tester checks the model's
+    // contract at each reset. Fatal, because QtTest's own failure reports
+    // never reach GoogleTest.
+    QAbstractItemModelTester gridModel{screen.StringGrid1->model(),
+                                       QAbstractItemModelTester::FailureReportingMode::Fatal};
 
     void SetUp() override
     {

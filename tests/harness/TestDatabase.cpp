@@ -1,71 +1,67 @@
 #include "tests/harness/TestDatabase.h"
 
+#include "devtools/AdminConnection.h"
+
+#include <QFile>
 #include <QUuid>
 
-#include <libpq-fe.h>
-#include <memory>
 #include <stdexcept>
 
 namespace {
 
-QString requiredEnv(const char* name)
+// Where the test servers are: a PGTEST_* variable when the caller sets it
+// (say, to use a server of their own), else the file that ctest's fixture
+// writes once it has started the throw-away servers (scripts/test-servers).
+QString serverValue(const char* name)
 {
-    const QString value = qEnvironmentVariable(name);
-    if (value.isEmpty())
-        throw std::runtime_error(std::string(name) + " is not set: run the tests through scripts/test");
-    return value;
-}
-
-struct Finish {
-    void operator()(PGconn* conn) const { PQfinish(conn); }
-};
-struct Clear {
-    void operator()(PGresult* result) const { PQclear(result); }
-};
-using Conn = std::unique_ptr<PGconn, Finish>;
-using Res = std::unique_ptr<PGresult, Clear>;
-
-Conn connectTo(const TestServer& server, const QString& database)
-{
-    const QByteArray info = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5 sslmode=disable")
-                                .arg(server.host)
-                                .arg(server.port)
-                                .arg(server.user, server.password, database)
-                                .toUtf8();
-    Conn conn(PQconnectdb(info.constData()));
-    if (PQstatus(conn.get()) != CONNECTION_OK)
-        throw std::runtime_error(std::string("test database: ") + PQerrorMessage(conn.get()));
-    return conn;
-}
-
-Res run(PGconn* conn, const QString& sql)
-{
-    Res result(PQexec(conn, sql.toUtf8().constData()));
-    const ExecStatusType status = PQresultStatus(result.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw std::runtime_error(std::string("test SQL failed: ") + PQerrorMessage(conn) + "\n" + sql.toStdString());
-    return result;
+    const QString fromEnvironment = qEnvironmentVariable(name);
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    QFile file(QStringLiteral(MWMSKT_TEST_SERVERS_FILE));
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QByteArray prefix = QByteArray(name) + '=';
+        while (!file.atEnd()) {
+            QByteArray line = file.readLine();
+            if (line.endsWith('\n'))
+                line.chop(1);
+            if (line.startsWith(prefix))
+                return QString::fromUtf8(line.mid(prefix.size()));
+        }
+    }
+    throw std::runtime_error(std::string(name) + " is not set and no test servers are running (" +
+                             MWMSKT_TEST_SERVERS_FILE + "): run the tests with ctest or scripts/test");
 }
 
 } // namespace
 
 TestServer TestServer::main()
 {
-    return {requiredEnv("PGTEST_HOST"), requiredEnv("PGTEST_PORT").toInt(), requiredEnv("PGTEST_USER"),
-            requiredEnv("PGTEST_PASSWORD")};
+    return {serverValue("PGTEST_HOST"), serverValue("PGTEST_PORT").toInt(), serverValue("PGTEST_USER"),
+            serverValue("PGTEST_PASSWORD")};
 }
 
 TestServer TestServer::plain()
 {
     TestServer server = main();
-    server.port = requiredEnv("PGTEST_PLAIN_PORT").toInt();
+    server.port = serverValue("PGTEST_PLAIN_PORT").toInt();
     return server;
+}
+
+db::ConnectionSettings TestServer::settings(const QString& database) const
+{
+    db::ConnectionSettings settings;
+    settings.user = user;
+    settings.password = password;
+    settings.host = host;
+    settings.port = port;
+    settings.database = database;
+    settings.applicationName = QStringLiteral("mwmskt");
+    return settings;
 }
 
 void execOn(const TestServer& server, const QString& database, const QString& sql)
 {
-    const Conn conn = connectTo(server, database);
-    run(conn.get(), sql);
+    AdminConnection(server.settings(database)).exec(sql);
 }
 
 TestDatabase::TestDatabase(const QString& templateName, TestServer server)
@@ -86,14 +82,7 @@ TestDatabase::~TestDatabase()
 
 db::ConnectionSettings TestDatabase::settings() const
 {
-    db::ConnectionSettings settings;
-    settings.user = server_.user;
-    settings.password = server_.password;
-    settings.host = server_.host;
-    settings.port = server_.port;
-    settings.database = name_;
-    settings.applicationName = QStringLiteral("mwmskt");
-    return settings;
+    return server_.settings(name_);
 }
 
 void TestDatabase::exec(const QString& sql) const
@@ -104,9 +93,5 @@ void TestDatabase::exec(const QString& sql) const
 
 QString TestDatabase::scalar(const QString& sql) const
 {
-    const Conn conn = connectTo(server_, name_);
-    const Res result = run(conn.get(), sql);
-    if (PQntuples(result.get()) == 0 || PQgetisnull(result.get(), 0, 0))
-        return {};
-    return QString::fromUtf8(PQgetvalue(result.get(), 0, 0));
+    return AdminConnection(settings()).scalar(sql);
 }

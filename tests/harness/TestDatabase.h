@@ -6,7 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-// A server of the test cluster started by scripts/test (PGTEST_* variables).
+// A throw-away test server: the ones ctest starts around the tests
+// (scripts/test-servers), or those the PGTEST_* variables name.
 struct TestServer {
     QString host;
     int port = 0;
@@ -15,6 +16,9 @@ struct TestServer {
 
     static TestServer main();  // SSL on
     static TestServer plain(); // SSL off
+
+    // The client's settings for one of this server's databases.
+    db::ConnectionSettings settings(const QString& database) const;
 };
 
 // A fresh database made from one of the cluster's templates (the contract

@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 
 #include <QApplication>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,13 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // libpq fills whatever a connection leaves unset from PG* variables: a
+    // developer's PGSSLMODE or PGOPTIONS must not change what a test sees.
+    // PGTEST_* only say where the test servers are.
+    for (const QString& name : QProcessEnvironment::systemEnvironment().keys()) {
+        if (name.startsWith(QLatin1String("PG")) && !name.startsWith(QLatin1String("PGTEST_")))
+            qunsetenv(name.toLocal8Bit().constData());
+    }
     db::useIsoDateStyle();
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
