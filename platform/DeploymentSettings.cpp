@@ -11,8 +11,7 @@ DeploymentSettings DeploymentSettings::load(const QStringList& candidates)
     settings.candidates_ = candidates;
     const auto found = std::find_if(candidates.begin(), candidates.end(),
                                     [](const QString& path) { return QFileInfo(path).isFile(); });
-    settings.exists_ = found != candidates.end();
-    if (settings.exists_) {
+    if (found != candidates.end()) {
         settings.path_ = *found;
         const QSettings ini(settings.path_, QSettings::IniFormat);
         for (const QString& key : ini.allKeys()) {
@@ -39,9 +38,9 @@ int DeploymentSettings::integer(const QString& key, int fallback) const
 QString DeploymentSettings::missing(const QStringList& keys) const
 {
     const QString needed = keys.join(QLatin1String(", "));
-    if (!exists_ && candidates_.size() == 1)
+    if (path_.isEmpty() && candidates_.size() == 1)
         return QStringLiteral("The settings file %1 does not exist; it must set %2").arg(candidates_.first(), needed);
-    if (!exists_)
+    if (path_.isEmpty())
         return QStringLiteral("No settings file found (looked for %1); it must set %2")
             .arg(candidates_.join(QLatin1String(", ")), needed);
     for (const QString& key : keys) {

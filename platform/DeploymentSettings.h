@@ -20,7 +20,6 @@ public:
 
 private:
     QStringList candidates_;
-    QString path_;
-    bool exists_ = false;
+    QString path_; // the file read; empty when none exists
     QMap<QString, QString> values_;
 };
