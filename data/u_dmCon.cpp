@@ -1,6 +1,9 @@
 #include "data/u_dmCon.h"
 
 #include "platform/db/SqlResource.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +22,7 @@ db::ConnectionSettings connectionSettings(const DeploymentSettings& settings, co
     s.sslMode = settings.string(QStringLiteral("database/sslMode"), QStringLiteral("disable"));
     s.applicationName = title;
     s.idleCloseMs = settings.integer(QStringLiteral("database/idleCloseSeconds"), 60) * 1000;
+    s.responseTimeoutMs = std::max(1, settings.integer(QStringLiteral("database/responseTimeoutSeconds"), 10)) * 1000;
     s.unusableReason = settings.missing(needed);
     return s;
 }
@@ -258,6 +262,8 @@ TdmCon::TdmCon(const DeploymentSettings& settings, const QString& title)
       dsSuperLoginLogAplaplic(dsSuperLoginLogApl, QStringLiteral("aplic")),
       dsSuperLoginLogAplactiune(dsSuperLoginLogApl, QStringLiteral("actiune"))
 {
+    for (db::Connection* connection : {&conNuv, &conNuvMob, &conNuvGen})
+        connection->setWaitObserver(showWaitCursor);
     declareQueries();
     DataModuleCreate();
 }

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,6 +34,19 @@ template <typename Statement> void setKey(Statement& s, const TmScaneazaWMS& scr
     s.param(QStringLiteral("pDataDoc")).setValue(screen.pDataDoc);
     s.param(QStringLiteral("pTipDoc")).setValue(screen.pTipDoc);
     s.param(QStringLiteral("pNrDoc")).setValue(screen.pNrDoc);
+}
+
+// How often, and how far apart, the server is asked about a scan whose
+// connection broke before its commit was answered.
+constexpr int kSettleTries = 20;
+constexpr unsigned long kSettlePauseMs = 50;
+
+// The non-empty lines, one under the other.
+QString joinedLines(const QStringList& lines)
+{
+    QStringList kept = lines;
+    kept.removeAll(QString());
+    return kept.join(QLatin1Char('\n'));
 }
 
 QWidget* panel(QWidget* parent, int height)
@@ -184,6 +198,7 @@ void TmScaneazaWMS::FormShow()
 
     setKey(dsViewScanareStoc, *this);
     dsViewScanareStoc.openOrRefresh();
+    reportSettledScans();
 
     if (vSeOpresteScanarea && totalsEqual()) {
         Label3->setText(QStringLiteral("nelistat"));
@@ -233,33 +248,124 @@ void TmScaneazaWMS::recordScan(const QString& barcode)
         throw;
     }
 
+    // The row and the refreshed reconciliation travel together; nothing is
+    // ever sent again by itself, since the first try may have been stored.
     try {
-        dsDocPozMarfaTM.post();
-        mProc_.nuvPlay(QStringLiteral("beepOK.mp3"));
-        Label2->clear();
-        NumberBox1->setValue(1);
-        dsViewScanareStoc.refresh();
-        if (vSeOpresteScanarea && totalsEqual()) {
-            Layout1->hide();
-            Label3->setText(QStringLiteral("nelistat"));
-            LayoutMarcheazaListat->show();
-            mProc_.nuvPlay(QStringLiteral("beepGata.mp3"));
-        }
-        if (dsViewScanareStoc.currentValue(QStringLiteral("cod_bare")).toString() != barcode)
-            dsViewScanareStoc.locate(QStringLiteral("cod_bare"), barcode);
+        const db::PostAndRefresh sent = db::postThenRefresh(dsDocPozMarfaTM, dsViewScanareStoc);
+        if (sent.refusal)
+            showFailedScan(sent.refusal->message(), sent.refreshError);
+        else
+            showStoredScan(barcode, QString(), sent.refreshError);
+    } catch (const db::InDoubtError& e) {
+        settleScan(barcode, e);
     } catch (const std::exception& e) {
-        // Never sent again by itself: what the server holds shows in the refresh.
-        QString message = messageOf(e);
-        mProc_.nuvPlay(QStringLiteral("beepERR.mp3"));
-        dsDocPozMarfaTM.cancel();
-        try {
-            dsViewScanareStoc.refresh();
-        } catch (const std::exception& refreshError) {
-            message += QLatin1Char('\n') + messageOf(refreshError);
-        }
-        Label2->setText(message);
+        showFailedScan(messageOf(e), refreshScans());
     }
     Edit1->clearConfirmed();
+}
+
+std::optional<db::DbError> TmScaneazaWMS::refreshScans()
+{
+    try {
+        dsViewScanareStoc.openOrRefresh();
+    } catch (const db::DbError& e) {
+        return e;
+    }
+    reportSettledScans();
+    return std::nullopt;
+}
+
+void TmScaneazaWMS::showStoredScan(const QString& barcode, const QString& note,
+                                   const std::optional<db::DbError>& refreshError)
+{
+    mProc_.nuvPlay(QStringLiteral("beepOK.mp3"));
+    Label2->setText(note);
+    NumberBox1->setValue(1);
+    if (refreshError) {
+        mProc_.nuvPlay(QStringLiteral("beepERR.mp3"));
+        Label2->setText(joinedLines({note, refreshError->message()}));
+        return;
+    }
+    reportSettledScans();
+    if (vSeOpresteScanarea && totalsEqual()) {
+        Layout1->hide();
+        Label3->setText(QStringLiteral("nelistat"));
+        LayoutMarcheazaListat->show();
+        mProc_.nuvPlay(QStringLiteral("beepGata.mp3"));
+    }
+    if (dsViewScanareStoc.currentValue(QStringLiteral("cod_bare")).toString() != barcode)
+        dsViewScanareStoc.locate(QStringLiteral("cod_bare"), barcode);
+}
+
+void TmScaneazaWMS::showFailedScan(const QString& message, const std::optional<db::DbError>& refreshError)
+{
+    mProc_.nuvPlay(QStringLiteral("beepERR.mp3"));
+    dsDocPozMarfaTM.cancel();
+    Label2->setText(joinedLines({message, refreshError ? refreshError->message() : QString()}));
+}
+
+void TmScaneazaWMS::settleScan(const QString& barcode, const db::InDoubtError& failure)
+{
+    const QString dropped = failure.message() + QLatin1Char('\n');
+    switch (transactionOutcome(failure.transactionId(), kSettleTries)) {
+    case db::TransactionStatus::Committed:
+        dsDocPozMarfaTM.acceptPosted();
+        showStoredScan(barcode, QStringLiteral("The connection dropped, but the scan was stored."), refreshScans());
+        return;
+    case db::TransactionStatus::Aborted:
+        showFailedScan(dropped + QStringLiteral("The scan was not stored: scan it again."), refreshScans());
+        return;
+    case db::TransactionStatus::NotKnown:
+        break;
+    }
+    if (failure.transactionId() == 0) {
+        // Not even the transaction's id arrived: the server cannot be asked.
+        showFailedScan(dropped + QStringLiteral("Whether the scan of %1 was stored is not known: look at the grid "
+                                                "before scanning it again.")
+                                     .arg(barcode),
+                       refreshScans());
+        return;
+    }
+    unsettled_.push_back({failure.transactionId(), barcode, Label1->text()});
+    // The server could not be reached just now: a refresh would only wait again.
+    showFailedScan(dropped + QStringLiteral("Whether the scan of %1 was stored is not known yet; you will be told "
+                                            "here once the server answers.")
+                                 .arg(barcode),
+                   std::nullopt);
+}
+
+db::TransactionStatus TmScaneazaWMS::transactionOutcome(qint64 transactionId, int tries)
+{
+    if (transactionId == 0)
+        return db::TransactionStatus::NotKnown;
+    db::Connection& connection = dsDocPozMarfaTM.connection();
+    db::TransactionStatus status = connection.transactionStatus(transactionId);
+    // The server ends a transaction whose connection broke as soon as it
+    // notices, which may take a moment after we did.
+    for (int i = 1; i < tries && status == db::TransactionStatus::NotKnown && connection.isConnected(); ++i) {
+        QThread::msleep(kSettlePauseMs);
+        status = connection.transactionStatus(transactionId);
+    }
+    return status;
+}
+
+void TmScaneazaWMS::reportSettledScans()
+{
+    QStringList news;
+    for (auto scan = unsettled_.begin(); scan != unsettled_.end();) {
+        const db::TransactionStatus status = transactionOutcome(scan->transactionId, 1);
+        if (status == db::TransactionStatus::NotKnown) {
+            ++scan;
+            continue;
+        }
+        news << (status == db::TransactionStatus::Committed
+                     ? QStringLiteral("The earlier scan of %1 (%2) was stored.")
+                     : QStringLiteral("The earlier scan of %1 (%2) was not stored: scan it again."))
+                    .arg(scan->barcode, scan->document);
+        scan = unsettled_.erase(scan);
+    }
+    if (!news.isEmpty())
+        Label2->setText(joinedLines({Label2->text(), news.join(QLatin1Char('\n'))}));
 }
 
 void TmScaneazaWMS::Button1Click()

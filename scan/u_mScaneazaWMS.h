@@ -6,6 +6,9 @@
 #include <QDate>
 #include <QDialog>
 
+#include <optional>
+#include <vector>
+
 class ConfirmEdit;
 class DataGrid;
 class ErrorHandler;
@@ -68,6 +71,12 @@ private:
     bool totalsEqual() const;
     void showComplete();
     void recordScan(const QString& barcode);
+    std::optional<db::DbError> refreshScans();
+    void showStoredScan(const QString& barcode, const QString& note, const std::optional<db::DbError>& refreshError);
+    void showFailedScan(const QString& message, const std::optional<db::DbError>& refreshError);
+    void settleScan(const QString& barcode, const db::InDoubtError& failure);
+    db::TransactionStatus transactionOutcome(qint64 transactionId, int tries);
+    void reportSettledScans();
     QBrush rowTint(int row) const;
     bool blindDocument() const;
 
@@ -76,4 +85,13 @@ private:
     const TdmWMS& dmWMS_;
     TmProc& mProc_;
     const QString title_;
+
+    // Scans whose connection broke before the commit was answered, and which
+    // the server could not yet be asked about.
+    struct UnsettledScan {
+        qint64 transactionId;
+        QString barcode;
+        QString document;
+    };
+    std::vector<UnsettledScan> unsettled_;
 };

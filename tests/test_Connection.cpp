@@ -79,7 +79,7 @@ TEST_F(ConnectionTest, AReadThatBreaksTheConnectionIsRetriedOnceOnly)
         FAIL() << "the server should have closed the connection";
     } catch (const db::DbError& e) {
         EXPECT_TRUE(e.connectionLost());
-        EXPECT_TRUE(e.sqlState().isEmpty());
+        EXPECT_TRUE(e.message().contains(QLatin1String("terminating connection"))) << e.message().toStdString();
     }
     EXPECT_EQ(database.scalar(QStringLiteral("select last_value from tries")), QStringLiteral("2"));
     EXPECT_EQ(readOne(QStringLiteral("select 'back'")), QStringLiteral("back"));

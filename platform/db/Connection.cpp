@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <cerrno>
+
 #ifdef _WIN32
 #include <winsock2.h>
 #else
@@ -16,33 +19,64 @@ namespace db {
 
 namespace {
 
-// Keeps a dead Wi-Fi link from hanging a statement for minutes: keepalives
-// notice a silent peer while we wait for an answer, tcp_user_timeout while
-// our own data stays unacknowledged.
-constexpr const char* kKeepalivesIdle = "5";
-constexpr const char* kKeepalivesInterval = "2";
-constexpr const char* kKeepalivesCount = "3";
-constexpr const char* kTcpUserTimeoutMs = "10000";
+using Clock = std::chrono::steady_clock;
+
+// How long a dead link may go unnoticed is bounded three ways: keepalives
+// notice a silent peer while we wait for an answer, tcp_user_timeout notices
+// our own data staying unacknowledged, and our own deadline covers whatever
+// the system does not (or does not support). The first two follow the
+// response time-out, so the system gives up no later than we do.
+struct LinkChecks {
+    QByteArray idle, interval, count, userTimeoutMs;
+};
+
+LinkChecks linkChecksFor(int responseTimeoutMs)
+{
+    const int seconds = std::max(3, responseTimeoutMs / 1000);
+    const int count = 3;
+    const int interval = std::max(1, seconds / 5);
+    const int idle = std::max(1, seconds - interval * count);
+    return {QByteArray::number(idle), QByteArray::number(interval), QByteArray::number(count),
+            QByteArray::number(responseTimeoutMs)};
+}
 
 bool isSslRequired(const QString& mode)
 {
     return mode == QLatin1String("require") || mode.startsWith(QLatin1String("verify-"));
 }
 
-bool socketReadable(int socket)
+// >0 when the socket is ready (or in error: libpq then says which), 0 when
+// the time ran out first.
+int pollSocket(int socket, short events, int timeoutMs)
 {
 #ifdef _WIN32
-    WSAPOLLFD fd{SOCKET(socket), POLLRDNORM, 0};
-    return WSAPoll(&fd, 1, 0) > 0;
+    WSAPOLLFD fd{SOCKET(socket), short((events & POLLIN ? POLLRDNORM : 0) | (events & POLLOUT ? POLLWRNORM : 0)), 0};
+    return WSAPoll(&fd, 1, timeoutMs);
 #else
-    pollfd fd{socket, POLLIN, 0};
-    return poll(&fd, 1, 0) > 0;
+    pollfd fd{socket, events, 0};
+    int ready;
+    do
+        ready = poll(&fd, 1, timeoutMs);
+    while (ready < 0 && errno == EINTR);
+    return ready;
 #endif
+}
+
+int waitForSocket(const PGconn* conn, short events, Clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : pollSocket(PQsocket(conn), events, int(left));
 }
 
 // The server's words on an idle connection (say, why it is closing it) are
 // for no one: the next statement reports what matters.
 void ignoreNotice(void*, const char*) {}
+
+bool succeeded(const Result& result)
+{
+    const ExecStatusType status = PQresultStatus(result.get());
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
 
 } // namespace
 
@@ -90,6 +124,91 @@ Connection::Transaction::~Transaction()
     }
 }
 
+// Tells the wait observer, if any, that the connection waits while it lives.
+class Connection::Waiting {
+public:
+    explicit Waiting(const Connection& connection) : observer_(connection.waitObserver_)
+    {
+        if (observer_)
+            observer_(true);
+    }
+    ~Waiting()
+    {
+        if (observer_)
+            observer_(false);
+    }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+
+private:
+    const std::function<void(bool)>& observer_;
+};
+
+// Statements sent together in libpq's pipeline mode, answered in order
+// within one deadline. Only unnamed statements, so a pooler in transaction
+// mode can serve each sync segment from any server connection. A failure of
+// the connection drops it and throws a DbError that says so.
+class Connection::Pipeline {
+public:
+    explicit Pipeline(Connection& connection)
+        : connection_(connection), conn_(connection.ensureConnected()), until_(connection.deadline())
+    {
+        if (!PQenterPipelineMode(conn_))
+            throw DbError::fromConnection(conn_);
+    }
+
+    void send(const QString& sql, const ParamList::Bound& params = {})
+    {
+        const QByteArray text = sql.toUtf8();
+        if (!PQsendQueryParams(conn_, text.constData(), int(params.pointers.size()), params.types.data(),
+                               params.pointers.data(), nullptr, nullptr, 0))
+            connection_.fail(DbError::Cause::ConnectionLost);
+    }
+    void sync()
+    {
+        if (!PQpipelineSync(conn_))
+            connection_.fail(DbError::Cause::ConnectionLost);
+    }
+    void flush() { connection_.flush(until_); }
+
+    // The next statement's result; the marker that ends it is read too.
+    Result take()
+    {
+        Result result = connection_.nextResult(until_);
+        requireConnection(result);
+        requireConnection(connection_.nextResult(until_));
+        return result;
+    }
+    void takeSync()
+    {
+        const Result sync = connection_.nextResult(until_);
+        requireConnection(sync);
+        if (PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC)
+            lose(QStringLiteral("Unexpected answer from the server in pipeline mode"));
+    }
+    void finish()
+    {
+        if (!PQexitPipelineMode(conn_))
+            lose(cleanLibpqMessage(PQerrorMessage(conn_)));
+    }
+
+private:
+    void requireConnection(const Result& result)
+    {
+        if (PQstatus(conn_) != CONNECTION_OK)
+            lose(DbError::fromResult(result.get(), conn_).message());
+    }
+    [[noreturn]] void lose(const QString& message)
+    {
+        connection_.conn_.reset();
+        throw DbError(message, {}, DbError::Cause::ConnectionLost);
+    }
+
+    Connection& connection_;
+    PGconn* conn_;
+    const Deadline until_;
+};
+
 Connection::Connection(QString name, ConnectionSettings settings)
     : name_(std::move(name)), settings_(std::move(settings))
 {
@@ -134,6 +253,11 @@ void Connection::setIdleCloseMs(int ms)
     settings_.idleCloseMs = ms;
 }
 
+void Connection::setWaitObserver(std::function<void(bool waiting)> observer)
+{
+    waitObserver_ = std::move(observer);
+}
+
 void Connection::disconnect()
 {
     idleTimer_.stop();
@@ -155,6 +279,7 @@ Connection::Handle Connection::connect() const
                      password = settings_.password.toUtf8(), sslMode = settings_.sslMode.toUtf8(),
                      timeout = QByteArray::number(settings_.connectTimeoutSeconds),
                      application = settings_.applicationName.toUtf8();
+    const LinkChecks checks = linkChecksFor(settings_.responseTimeoutMs);
     const std::vector<const char*> keywords{"host",
                                             "port",
                                             "dbname",
@@ -180,10 +305,10 @@ Connection::Handle Connection::connect() const
                                           application.constData(),
                                           "UTF8",
                                           "1",
-                                          kKeepalivesIdle,
-                                          kKeepalivesInterval,
-                                          kKeepalivesCount,
-                                          kTcpUserTimeoutMs,
+                                          checks.idle.constData(),
+                                          checks.interval.constData(),
+                                          checks.count.constData(),
+                                          checks.userTimeoutMs.constData(),
                                           nullptr};
 
     Handle conn(PQconnectdbParams(keywords.data(), values.data(), 0));
@@ -193,8 +318,8 @@ Connection::Handle Connection::connect() const
     if (PQstatus(conn.get()) != CONNECTION_OK) {
         const QString message = QString::fromUtf8(PQerrorMessage(conn.get()));
         if (isSslRequired(settings_.sslMode) && message.contains(QLatin1String("server does not support SSL")))
-            throw DbError(QStringLiteral("SSL connection is not allowed"));
-        throw DbError(cleanLibpqMessage(PQerrorMessage(conn.get())));
+            throw DbError(QStringLiteral("SSL connection is not allowed"), {}, DbError::Cause::Unreachable);
+        throw DbError(cleanLibpqMessage(PQerrorMessage(conn.get())), {}, DbError::Cause::Unreachable);
     }
     const char* dateStyle = PQparameterStatus(conn.get(), "DateStyle");
     if (!dateStyle || !QByteArray(dateStyle).startsWith("ISO")) {
@@ -202,6 +327,9 @@ Connection::Handle Connection::connect() const
         if (PQresultStatus(set.get()) != PGRES_COMMAND_OK)
             throw DbError::fromResult(set.get(), conn.get());
     }
+    // Waits are ours to bound: libpq never blocks on the socket.
+    if (PQsetnonblocking(conn.get(), 1) != 0)
+        throw DbError::fromConnection(conn.get());
     return conn;
 }
 
@@ -211,7 +339,7 @@ PGconn* Connection::ensureConnected()
     // blocking: whatever is pending is read (the server's farewell, then the
     // end of the stream), and libpq marks the connection bad.
     if (conn_) {
-        for (int i = 0; i < 3 && PQstatus(conn_.get()) == CONNECTION_OK && socketReadable(PQsocket(conn_.get())); ++i)
+        for (int i = 0; i < 3 && PQstatus(conn_.get()) == CONNECTION_OK && pollSocket(PQsocket(conn_.get()), POLLIN, 0) > 0; ++i)
             PQconsumeInput(conn_.get());
         if (PQstatus(conn_.get()) != CONNECTION_OK)
             conn_.reset();
@@ -219,6 +347,53 @@ PGconn* Connection::ensureConnected()
     if (!conn_)
         conn_ = connect();
     return conn_.get();
+}
+
+Connection::Deadline Connection::deadline() const
+{
+    return Clock::now() + std::chrono::milliseconds(settings_.responseTimeoutMs);
+}
+
+void Connection::fail(DbError::Cause cause)
+{
+    const QString message =
+        cause == DbError::Cause::NoAnswer
+            ? QStringLiteral("The database server did not answer within %1 s. Check the network connection.")
+                  .arg((settings_.responseTimeoutMs + 999) / 1000)
+            : cleanLibpqMessage(PQerrorMessage(conn_.get()));
+    conn_.reset();
+    throw DbError(message, {}, cause);
+}
+
+void Connection::flush(Deadline deadline)
+{
+    PGconn* conn = conn_.get();
+    for (;;) {
+        const int pending = PQflush(conn);
+        if (pending == 0)
+            return;
+        if (pending < 0)
+            fail(DbError::Cause::ConnectionLost);
+        // The server may be waiting for us to read its answers before it
+        // takes more of what we send.
+        if (waitForSocket(conn, POLLIN | POLLOUT, deadline) == 0)
+            fail(DbError::Cause::NoAnswer);
+        if (!PQconsumeInput(conn))
+            fail(DbError::Cause::ConnectionLost);
+    }
+}
+
+Result Connection::nextResult(Deadline deadline)
+{
+    PGconn* conn = conn_.get();
+    while (PQisBusy(conn)) {
+        if (waitForSocket(conn, POLLIN, deadline) == 0)
+            fail(DbError::Cause::NoAnswer);
+        // A failed read marks the connection bad; the result then says why.
+        if (!PQconsumeInput(conn))
+            break;
+    }
+    return Result(PQgetResult(conn));
 }
 
 void Connection::afterOperation()
@@ -234,27 +409,45 @@ void Connection::afterOperation()
 Result Connection::execute(const QString& sql, const ParamList::Bound& params)
 {
     PGconn* conn = ensureConnected();
+    const Deadline until = deadline();
     const QByteArray text = sql.toUtf8();
-    Result result(PQexecParams(conn, text.constData(), int(params.pointers.size()), params.types.data(),
-                               params.pointers.data(), nullptr, nullptr, 0));
-    const ExecStatusType status = PQresultStatus(result.get());
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
-        return result;
-    DbError error = result.get() ? DbError::fromResult(result.get(), conn) : DbError::fromConnection(conn);
+    if (!PQsendQueryParams(conn, text.constData(), int(params.pointers.size()), params.types.data(),
+                           params.pointers.data(), nullptr, nullptr, 0))
+        fail(DbError::Cause::ConnectionLost);
+    flush(until);
+    Result result = nextResult(until);
+    std::optional<DbError> error;
+    if (!succeeded(result))
+        error = result.get() ? DbError::fromResult(result.get(), conn) : DbError::fromConnection(conn);
+    try {
+        while (nextResult(until).get()) {
+        }
+    } catch (const DbError& lost) {
+        // The first error tells what went wrong; the connection is gone all the same.
+        if (!error)
+            throw;
+        throw DbError(error->message(), error->sqlState(), lost.cause());
+    }
     if (PQstatus(conn) != CONNECTION_OK) {
         conn_.reset();
-        error = DbError(error.message(), error.sqlState(), true);
+        if (error)
+            error = DbError(error->message(), error->sqlState(), DbError::Cause::ConnectionLost);
     }
-    throw error;
+    if (error)
+        throw *error;
+    return result;
 }
 
 Result Connection::read(const QString& sql, const ParamList::Bound& params)
 {
+    const Waiting waiting(*this);
     const auto done = qScopeGuard([this] { afterOperation(); });
     try {
         return execute(sql, params);
     } catch (const DbError& e) {
-        if (!e.connectionLost())
+        // A server that went silent is not asked again: that would only
+        // double the wait.
+        if (e.cause() != DbError::Cause::ConnectionLost)
             throw;
     }
     return execute(sql, params);
@@ -262,18 +455,99 @@ Result Connection::read(const QString& sql, const ParamList::Bound& params)
 
 Result Connection::write(const QString& sql, const ParamList::Bound& params)
 {
+    const Waiting waiting(*this);
     const auto done = qScopeGuard([this] { afterOperation(); });
     return execute(sql, params);
 }
 
 void Connection::writeExactlyOne(const QString& sql, const ParamList::Bound& params)
 {
+    const Waiting waiting(*this);
     const auto done = qScopeGuard([this] { afterOperation(); });
     Transaction transaction(*this);
     const int found = execute(sql, params).affectedRows();
     if (found != 1)
         throw DbError(QStringLiteral("Update failed. Found %1 records").arg(found));
     transaction.commit();
+}
+
+WriteThenRead Connection::commitWriteThenRead(const Statement& write, const Statement& read)
+{
+    const Waiting waiting(*this);
+    const auto done = qScopeGuard([this] { afterOperation(); });
+    Pipeline pipeline(*this);
+
+    // Up to the commit, a failure leaves nothing stored: the server rolls
+    // back a transaction whose connection is gone.
+    pipeline.send(QStringLiteral("BEGIN"));
+    pipeline.send(QStringLiteral("SELECT txid_current()"));
+    pipeline.send(write.sql, write.params);
+    // Ends the first segment, so a refused write skips only the rest of it:
+    // the COMMIT then rolls back and the read still runs.
+    pipeline.sync();
+
+    WriteThenRead outcome;
+    qint64 transactionId = 0;
+    bool settled = false; // whether the write is known stored or refused
+    try {
+        pipeline.send(QStringLiteral("COMMIT"));
+        pipeline.sync();
+        pipeline.send(read.sql, read.params);
+        pipeline.sync();
+        pipeline.flush();
+        const Result begin = pipeline.take();
+        const Result id = pipeline.take();
+        const Result written = pipeline.take();
+        pipeline.takeSync();
+        if (succeeded(id) && id.rows() == 1)
+            transactionId = QByteArray(id.value(0, 0)).toLongLong();
+        for (const Result* step : {&begin, &id, &written}) {
+            if (!succeeded(*step) && PQresultStatus(step->get()) != PGRES_PIPELINE_ABORTED) {
+                outcome.refusal = DbError::fromResult(step->get(), conn_.get());
+                settled = true;
+                break;
+            }
+        }
+        const Result commit = pipeline.take();
+        pipeline.takeSync();
+        if (!outcome.refusal && !succeeded(commit))
+            outcome.refusal = DbError::fromResult(commit.get(), conn_.get()); // a deferred check, say
+        settled = true;
+        outcome.read = pipeline.take();
+        pipeline.takeSync();
+        if (!succeeded(outcome.read)) {
+            outcome.readError = DbError::fromResult(outcome.read.get(), conn_.get());
+            outcome.read = Result();
+        }
+        pipeline.finish();
+    } catch (const DbError& e) {
+        if (!settled)
+            throw InDoubtError(e, transactionId);
+        outcome.readError = e;
+    }
+    return outcome;
+}
+
+TransactionStatus Connection::transactionStatus(qint64 transactionId)
+{
+    ParamList params;
+    params.reset({QStringLiteral("id")});
+    params[QStringLiteral("id")].setType(ParamType::Int);
+    params[QStringLiteral("id")].setValue(transactionId);
+    try {
+        const Result status = read(QStringLiteral("SELECT txid_status($1)"), params.bind(QStringLiteral("txid_status")));
+        const QByteArray text = status.rows() == 1 ? QByteArray(status.value(0, 0)) : QByteArray();
+        if (text == "committed")
+            return TransactionStatus::Committed;
+        if (text == "aborted")
+            return TransactionStatus::Aborted;
+        // "in progress": the server has not yet seen our connection go.
+        return TransactionStatus::NotKnown;
+    } catch (const DbError& e) {
+        if (e.cause() == DbError::Cause::Server)
+            throw;
+        return TransactionStatus::NotKnown;
+    }
 }
 
 } // namespace db

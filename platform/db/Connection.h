@@ -1,13 +1,17 @@
 #pragma once
 
+#include "platform/db/DbError.h"
 #include "platform/db/Params.h"
 #include "platform/db/Result.h"
 
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
+#include <functional>
 #include <libpq-fe.h>
 #include <memory>
+#include <optional>
 
 namespace db {
 
@@ -25,6 +29,9 @@ struct ConnectionSettings {
     QString database;
     QString sslMode = QStringLiteral("disable"); // libpq's sslmode values
     int connectTimeoutSeconds = 15;
+    // Longest wait for the server's answer to one statement (or one round
+    // trip) before the connection is given up as dead.
+    int responseTimeoutMs = 10000;
     QString applicationName;
     // Close an unused connection after this long; 0 closes it after every operation.
     int idleCloseMs = 60000;
@@ -33,10 +40,31 @@ struct ConnectionSettings {
     QString unusableReason;
 };
 
+// A statement with its parameters bound, ready to send.
+struct Statement {
+    QString sql;
+    ParamList::Bound params;
+};
+
+// What a write committed in its own transaction, followed by a read, came to.
+struct WriteThenRead {
+    // The server refused the write, in its own words: nothing was stored.
+    std::optional<DbError> refusal;
+    // The read, which ran after the write's transaction either way; empty
+    // when readError says why it failed.
+    Result read;
+    std::optional<DbError> readError;
+};
+
+// What became of a transaction whose commit went unanswered.
+enum class TransactionStatus { Committed, Aborted, NotKnown };
+
 // One PostgreSQL connection, opened on first use and closed after an idle
 // time. A connection found broken is replaced before the next statement.
 // Reads that fail because the connection broke are retried once on a fresh
-// connection; writes never are, since their outcome is unknown.
+// connection; writes never are, since their outcome is unknown. No wait for
+// the server lasts longer than the response time-out: a dead link fails the
+// statement instead of freezing the screen.
 class Connection {
 public:
     Connection(QString name, ConnectionSettings settings);
@@ -53,6 +81,9 @@ public:
     void setDatabase(const QString& database);
     void setSslMode(const QString& sslMode);
     void setIdleCloseMs(int ms);
+    // Told true when the connection starts waiting for the server and false
+    // when it stops, so the user interface can show that it waits.
+    void setWaitObserver(std::function<void(bool waiting)> observer);
 
     bool isConnected() const { return conn_ != nullptr; }
     void disconnect();
@@ -65,8 +96,21 @@ public:
     // other count rolls it back and fails with "Update failed. Found %d records".
     void writeExactlyOne(const QString& sql, const ParamList::Bound& params);
 
+    // One round trip: BEGIN, the transaction's id, the write, COMMIT, then
+    // the read, so the read sees the write committed. Fails with
+    // InDoubtError when the connection fails before the commit's answer
+    // arrives, and with DbError when the write could not be sent.
+    WriteThenRead commitWriteThenRead(const Statement& write, const Statement& read);
+    // Asks the server, on a working connection, what became of the
+    // transaction; NotKnown while it is still open, or when the server
+    // cannot be reached.
+    TransactionStatus transactionStatus(qint64 transactionId);
+
 private:
     class Transaction;
+    class Waiting;
+    class Pipeline;
+    using Deadline = std::chrono::steady_clock::time_point;
     struct Finish {
         void operator()(PGconn* conn) const { PQfinish(conn); }
     };
@@ -74,7 +118,13 @@ private:
 
     PGconn* ensureConnected();
     Handle connect() const;
+    Deadline deadline() const;
     Result execute(const QString& sql, const ParamList::Bound& params);
+    // Sends what libpq holds, then the next result (null after the last
+    // one of a statement), waiting at most until the deadline.
+    void flush(Deadline deadline);
+    Result nextResult(Deadline deadline);
+    [[noreturn]] void fail(DbError::Cause cause);
     void afterOperation();
     void changeSetting(bool changed);
 
@@ -82,6 +132,7 @@ private:
     ConnectionSettings settings_;
     Handle conn_;
     QTimer idleTimer_;
+    std::function<void(bool)> waitObserver_;
 };
 
 } // namespace db

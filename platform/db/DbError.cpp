@@ -4,8 +4,13 @@
 
 namespace db {
 
-DbError::DbError(const QString& message, const QString& sqlState, bool connectionLost)
-    : Error(message), sqlState_(sqlState), connectionLost_(connectionLost)
+DbError::DbError(const QString& message, const QString& sqlState, Cause cause)
+    : Error(message), sqlState_(sqlState), cause_(cause)
+{
+}
+
+InDoubtError::InDoubtError(const DbError& cause, qint64 transactionId)
+    : DbError(cause.message(), cause.sqlState(), cause.cause()), transactionId_(transactionId)
 {
 }
 
@@ -31,7 +36,7 @@ QString field(const PGresult* result, int code)
 
 DbError DbError::fromResult(const PGresult* result, const PGconn* conn)
 {
-    const bool lost = PQstatus(conn) == CONNECTION_BAD;
+    const Cause lost = PQstatus(conn) == CONNECTION_BAD ? Cause::ConnectionLost : Cause::Server;
     const QString primary = result ? field(result, PG_DIAG_MESSAGE_PRIMARY) : QString();
     if (primary.isEmpty()) {
         // libpq's own errors (a lost connection among them) carry no fields.
@@ -50,7 +55,8 @@ DbError DbError::fromResult(const PGresult* result, const PGconn* conn)
 
 DbError DbError::fromConnection(const PGconn* conn)
 {
-    return DbError(cleanLibpqMessage(PQerrorMessage(conn)));
+    const Cause lost = PQstatus(conn) == CONNECTION_BAD ? Cause::ConnectionLost : Cause::Server;
+    return DbError(cleanLibpqMessage(PQerrorMessage(conn)), {}, lost);
 }
 
 } // namespace db

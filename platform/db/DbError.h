@@ -11,11 +11,19 @@ namespace db {
 // (a trigger's own words) with DETAIL and HINT on their own lines.
 class DbError : public Error {
 public:
-    DbError(const QString& message, const QString& sqlState = {}, bool connectionLost = false);
+    enum class Cause {
+        Server,         // the server answered with an error
+        ConnectionLost, // the connection broke
+        NoAnswer,       // the server did not answer in time; the connection was closed
+        Unreachable,    // no connection could be made
+    };
+
+    DbError(const QString& message, const QString& sqlState = {}, Cause cause = Cause::Server);
 
     const QString& sqlState() const noexcept { return sqlState_; }
-    // The connection broke while the statement ran: its outcome is unknown.
-    bool connectionLost() const noexcept { return connectionLost_; }
+    Cause cause() const noexcept { return cause_; }
+    // The connection went away while the statement ran: its outcome is unknown.
+    bool connectionLost() const noexcept { return cause_ == Cause::ConnectionLost || cause_ == Cause::NoAnswer; }
 
     // Builds the error for a failed result; connectionLost is judged by the
     // connection status, since libpq gives no SQLSTATE then.
@@ -24,7 +32,19 @@ public:
 
 private:
     QString sqlState_;
-    bool connectionLost_;
+    Cause cause_;
+};
+
+// The connection failed after a commit was sent and before its answer
+// arrived: only the server knows whether the transaction is stored, and it
+// can be asked by transactionId(), which is 0 when not even the id arrived.
+class InDoubtError : public DbError {
+public:
+    InDoubtError(const DbError& cause, qint64 transactionId);
+    qint64 transactionId() const noexcept { return transactionId_; }
+
+private:
+    qint64 transactionId_;
 };
 
 // libpq's own message without its trailing newline and "ERROR:  " prefix.

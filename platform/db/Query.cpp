@@ -215,10 +215,18 @@ void Query::requireRow() const
         fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
 }
 
+Statement Query::selectStatement() const
+{
+    return {parsedSql_, params_.bind(name_)};
+}
+
 void Query::run()
 {
-    const Result result = connection_->read(parsedSql_, params_.bind(name_));
+    load(connection_->read(parsedSql_, params_.bind(name_)));
+}
 
+void Query::load(const Result& result)
+{
     std::vector<Column> columns;
     for (int c = 0; c < result.columns(); ++c)
         columns.push_back({result.columnName(c), typeOfOid(result.columnType(c))});
@@ -372,7 +380,7 @@ void Query::setValue(const QString& column, const QVariant& value)
     pending_->set[size_t(c)] = true;
 }
 
-void Query::post()
+Statement Query::insertStatement() const
 {
     if (!pending_)
         fail(QStringLiteral("Dataset not in edit or insert mode"));
@@ -400,13 +408,23 @@ void Query::post()
                                         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                               .arg(updateTable_, names.join(QLatin1String(", ")),
                                                    placeholders.join(QLatin1String(", ")));
-    connection_->write(sql, params.bind(name_));
+    return {sql, params.bind(name_)};
+}
 
+void Query::acceptPosted()
+{
     rows_.push_back({std::move(pending_->values), {}});
     pending_.reset();
     current_ = rowCount() - 1;
     emit rowsChanged();
     emit currentRowChanged(current_);
+}
+
+void Query::post()
+{
+    const Statement insert = insertStatement();
+    connection_->write(insert.sql, insert.params);
+    acceptPosted();
 }
 
 void Query::cancel()
@@ -439,6 +457,34 @@ void Query::deleteCurrent()
     current_ = rows_.empty() ? -1 : std::min(current_, rowCount() - 1);
     emit rowsChanged();
     emit currentRowChanged(current_);
+}
+
+PostAndRefresh postThenRefresh(Query& writer, Query& reader)
+{
+    if (&writer.connection() != &reader.connection())
+        throw DbError(QStringLiteral("%1 and %2 must share a connection").arg(writer.name(), reader.name()));
+    if (!reader.isOpen())
+        throw DbError(reader.name() + QStringLiteral(": Cannot perform this operation on a closed dataset"));
+    WriteThenRead answer = writer.connection().commitWriteThenRead(writer.insertStatement(), reader.selectStatement());
+    PostAndRefresh outcome;
+    outcome.refusal = std::move(answer.refusal);
+    if (!outcome.refusal)
+        writer.acceptPosted();
+    if (!answer.readError) {
+        reader.load(answer.read);
+        return outcome;
+    }
+    if (!answer.readError->connectionLost()) {
+        outcome.refreshError = std::move(answer.readError);
+        return outcome;
+    }
+    // The write's fate is known; only the read was lost with the connection.
+    try {
+        reader.refresh();
+    } catch (const DbError& e) {
+        outcome.refreshError = e;
+    }
+    return outcome;
 }
 
 } // namespace db
