@@ -1,4 +1,1 @@
-select *
-from doc_poz_marfa_tm
-where false
-;
+select* from doc_poz_marfa_tm where false;

@@ -204,4 +204,123 @@ TEST_F(ConnectionTest, ConnectFailuresAreReportedAndNotRetried)
     }
 }
 
+// A write committed and then a read, sent together.
+class WriteThenReadTest : public ConnectionTest {
+protected:
+    void SetUp() override
+    {
+        database.exec(QStringLiteral(
+            "create table scans (code text not null, n int);"
+            "create function refuse() returns trigger language plpgsql as $$ begin "
+            "  if new.code = 'NO' then raise exception 'Code % refused', new.code using hint = 'scan another'; end if;"
+            "  if new.code = 'DIE' then perform pg_terminate_backend(pg_backend_pid()); end if;"
+            "  return new; end $$;"
+            "create trigger refuse before insert on scans for each row execute function refuse();"
+            "create table pairs (code text, constraint late check (code <> 'LATE'));"));
+    }
+
+    db::WriteThenRead send(const QString& code, const QString& read = QStringLiteral("select count(*) from scans"))
+    {
+        db::ParamList params;
+        params.reset({QStringLiteral("code")});
+        params[QStringLiteral("code")].setValue(code);
+        return connection.commitWriteThenRead(
+            {QStringLiteral("insert into scans (code) values ($1)"), params.bind(QStringLiteral("write"))}, {read, {}});
+    }
+};
+
+TEST_F(WriteThenReadTest, TheReadSeesTheWriteCommitted)
+{
+    const db::WriteThenRead answer = send(QStringLiteral("B1"));
+    EXPECT_FALSE(answer.refusal);
+    EXPECT_FALSE(answer.readError);
+    EXPECT_STREQ(answer.read.value(0, 0), "1");
+    // Committed, not left open on our connection.
+    EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 1);
+    EXPECT_EQ(readOne(QStringLiteral("select count(*) from scans")), QStringLiteral("1"));
+}
+
+TEST_F(WriteThenReadTest, ARefusalStoresNothingAndTheReadStillRuns)
+{
+    send(QStringLiteral("B1"));
+    const db::WriteThenRead answer = send(QStringLiteral("NO"));
+    ASSERT_TRUE(answer.refusal);
+    EXPECT_EQ(answer.refusal->message(), QStringLiteral("Code NO refused\nscan another"));
+    EXPECT_EQ(answer.refusal->sqlState(), QStringLiteral("P0001"));
+    EXPECT_FALSE(answer.readError);
+    EXPECT_STREQ(answer.read.value(0, 0), "1");
+    // The connection is left idle and usable.
+    EXPECT_EQ(readOne(QStringLiteral("select count(*) from scans")), QStringLiteral("1"));
+    EXPECT_FALSE(send(QStringLiteral("B2")).refusal);
+}
+
+TEST_F(WriteThenReadTest, AFailingReadDoesNotUndoTheWrite)
+{
+    const db::WriteThenRead answer = send(QStringLiteral("B1"), QStringLiteral("select * from no_such_table"));
+    EXPECT_FALSE(answer.refusal);
+    ASSERT_TRUE(answer.readError);
+    EXPECT_FALSE(answer.readError->connectionLost());
+    EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 1);
+}
+
+TEST_F(WriteThenReadTest, ACheckThatFailsAtCommitIsARefusal)
+{
+    database.exec(QStringLiteral("alter table scans add constraint late_code unique (code) deferrable initially "
+                                 "deferred; insert into scans values ('DUP');"));
+    const db::WriteThenRead answer = send(QStringLiteral("DUP"));
+    ASSERT_TRUE(answer.refusal);
+    EXPECT_EQ(answer.refusal->sqlState(), QStringLiteral("23505"));
+    EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 1);
+}
+
+TEST_F(WriteThenReadTest, AConnectionLostBeforeTheCommitsAnswerIsInDoubtAndTheServerKnowsTheOutcome)
+{
+    readOne(QStringLiteral("select 1"));
+    try {
+        send(QStringLiteral("DIE"));
+        FAIL() << "the server should have closed the connection";
+    } catch (const db::InDoubtError& e) {
+        EXPECT_TRUE(e.connectionLost());
+        ASSERT_NE(e.transactionId(), 0);
+        EXPECT_EQ(connection.transactionStatus(e.transactionId()), db::TransactionStatus::Aborted);
+    }
+    EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 0);
+    // The id of a committed write reads as committed.
+    const QString committed = database.scalar(QStringLiteral("select txid_current()"));
+    EXPECT_EQ(connection.transactionStatus(committed.toLongLong()), db::TransactionStatus::Committed);
+}
+
+TEST_F(ConnectionTest, AServerThatDoesNotAnswerInTimeFailsTheStatementAndIsNotAskedAgain)
+{
+    db::ConnectionSettings settings = database.settings();
+    settings.responseTimeoutMs = 300;
+    db::Connection impatient(QStringLiteral("conNuv"), settings);
+    int waits = 0, waiting = 0;
+    impatient.setWaitObserver([&](bool now) {
+        waits += now ? 1 : 0;
+        waiting += now ? 1 : -1;
+    });
+    database.exec(QStringLiteral("create sequence tries;"));
+    db::Query slow(QStringLiteral("dsSlow"), impatient);
+    slow.setSql(QStringLiteral("select nextval('tries'), pg_sleep(2)"));
+    try {
+        slow.open();
+        FAIL() << "the statement should have timed out";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.cause(), db::DbError::Cause::NoAnswer);
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("The database server did not answer within 1 s. Check the network connection."));
+    }
+    EXPECT_FALSE(impatient.isConnected());
+    EXPECT_EQ(database.scalar(QStringLiteral("select last_value from tries")), QStringLiteral("1"));
+    // Told of the wait, and of its end despite the failure.
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(waiting, 0);
+    // The next statement goes through on a fresh connection.
+    db::Query quick(QStringLiteral("dsQuick"), impatient);
+    quick.setSql(QStringLiteral("select 'back'"));
+    quick.open();
+    EXPECT_EQ(quick.value(0, 0).toString(), QStringLiteral("back"));
+}
+
 } // namespace

@@ -255,7 +255,10 @@ TEST_F(ScanningTest, AScanWhoseConnectionBreaksIsReportedAndNeverSentAgain)
         "create trigger drop_connection before insert on doc_poz_marfa_tm for each row "
         "execute function drop_connection();"));
     scan(QStringLiteral("B1"));
-    EXPECT_FALSE(screen.Label2->text().isEmpty());
+    // The server, asked on a fresh connection, knows the scan's transaction
+    // never committed.
+    EXPECT_TRUE(screen.Label2->text().endsWith(QLatin1String("The scan was not stored: scan it again.")))
+        << screen.Label2->text().toStdString();
     EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepERR.mp3")});
     EXPECT_EQ(f.company.scalar(QStringLiteral("select last_value from attempts")), QStringLiteral("1"));
     EXPECT_EQ(scans(), QString());

@@ -169,14 +169,24 @@ public:
         if (!PQpipelineSync(conn_))
             connection_.fail(DbError::Cause::ConnectionLost);
     }
+    // Asks the server to send its answers so far without waiting for the
+    // sync: it otherwise holds them back until then.
+    void requestAnswers()
+    {
+        if (!PQsendFlushRequest(conn_))
+            connection_.fail(DbError::Cause::ConnectionLost);
+    }
     void flush() { connection_.flush(until_); }
 
-    // The next statement's result; the marker that ends it is read too.
+    // The next statement's result; the marker that ends it is read too. A
+    // result that arrived before the connection failed still counts.
     Result take()
     {
         Result result = connection_.nextResult(until_);
-        requireConnection(result);
-        requireConnection(connection_.nextResult(until_));
+        if (!result.get() || (PQstatus(conn_) != CONNECTION_OK && !succeeded(result)))
+            lose(DbError::fromResult(result.get(), conn_).message());
+        if (PQstatus(conn_) == CONNECTION_OK)
+            connection_.nextResult(until_);
         return result;
     }
     void takeSync()
@@ -339,7 +349,8 @@ PGconn* Connection::ensureConnected()
     // blocking: whatever is pending is read (the server's farewell, then the
     // end of the stream), and libpq marks the connection bad.
     if (conn_) {
-        for (int i = 0; i < 3 && PQstatus(conn_.get()) == CONNECTION_OK && pollSocket(PQsocket(conn_.get()), POLLIN, 0) > 0; ++i)
+        for (int i = 0;
+             i < 3 && PQstatus(conn_.get()) == CONNECTION_OK && pollSocket(PQsocket(conn_.get()), POLLIN, 0) > 0; ++i)
             PQconsumeInput(conn_.get());
         if (PQstatus(conn_.get()) != CONNECTION_OK)
             conn_.reset();
@@ -481,6 +492,9 @@ WriteThenRead Connection::commitWriteThenRead(const Statement& write, const Stat
     // back a transaction whose connection is gone.
     pipeline.send(QStringLiteral("BEGIN"));
     pipeline.send(QStringLiteral("SELECT txid_current()"));
+    // The id comes back before the write runs, so whatever happens next,
+    // the server can be asked about this transaction.
+    pipeline.requestAnswers();
     pipeline.send(write.sql, write.params);
     // Ends the first segment, so a refused write skips only the rest of it:
     // the COMMIT then rolls back and the read still runs.
@@ -497,10 +511,10 @@ WriteThenRead Connection::commitWriteThenRead(const Statement& write, const Stat
         pipeline.flush();
         const Result begin = pipeline.take();
         const Result id = pipeline.take();
-        const Result written = pipeline.take();
-        pipeline.takeSync();
         if (succeeded(id) && id.rows() == 1)
             transactionId = QByteArray(id.value(0, 0)).toLongLong();
+        const Result written = pipeline.take();
+        pipeline.takeSync();
         for (const Result* step : {&begin, &id, &written}) {
             if (!succeeded(*step) && PQresultStatus(step->get()) != PGRES_PIPELINE_ABORTED) {
                 outcome.refusal = DbError::fromResult(step->get(), conn_.get());
@@ -535,7 +549,8 @@ TransactionStatus Connection::transactionStatus(qint64 transactionId)
     params[QStringLiteral("id")].setType(ParamType::Int);
     params[QStringLiteral("id")].setValue(transactionId);
     try {
-        const Result status = read(QStringLiteral("SELECT txid_status($1)"), params.bind(QStringLiteral("txid_status")));
+        const Result status =
+            read(QStringLiteral("SELECT txid_status($1)"), params.bind(QStringLiteral("txid_status")));
         const QByteArray text = status.rows() == 1 ? QByteArray(status.value(0, 0)) : QByteArray();
         if (text == "committed")
             return TransactionStatus::Committed;
