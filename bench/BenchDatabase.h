@@ -14,19 +14,36 @@
 db::ConnectionSettings benchSettings(const QStringList& arguments);
 QString argument(const QStringList& arguments, const QString& name, const QString& fallback);
 
+// The large company of the scanning benchmarks: `articles` articles,
+// `locations` locations in 20 warehouses, 2,000 other documents with
+// 200,000 lines and 300,000 scans, and document AVZ B1 of 2024-03-05 (work
+// point PL1, warehouse M1) with `lines` lines and `scans` scans. Article i
+// has barcode BC<i, six digits>; the document's lines are the articles
+// (661 j) mod `articles`.
+void fillLargeCompany(const db::ConnectionSettings& settings, int articles, int locations, int lines, int scans);
+// Replaces the location links with `rows` distinct ones, spread over all
+// articles and locations.
+void fillLocationLinks(const db::ConnectionSettings& settings, int rows, int articles, int locations);
+
 struct Timing {
     double medianMs = 0;
     double p95Ms = 0;
 };
 
-inline Timing timeRuns(int runs, const std::function<void()>& run)
+// Times run() `runs` times; before() and after() each run are not timed.
+inline Timing timeRuns(int runs, const std::function<void()>& run, const std::function<void()>& before = {},
+                       const std::function<void()>& after = {})
 {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
+        if (before)
+            before();
         QElapsedTimer timer;
         timer.start();
         run();
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (after)
+            after();
     }
     std::sort(ms.begin(), ms.end());
     const auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size() - 1) + 0.5))]; };

@@ -7,7 +7,6 @@
 //       [--stored-up-to 2000000]   (sizes above it time ours only)
 
 #include "bench/BenchDatabase.h"
-#include "devtools/AdminConnection.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "scan/Reconciliation.h"
@@ -25,57 +24,6 @@ QString storedStatement()
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("missing tests/reference/stored_reconciliation.sql");
     return QString::fromUtf8(file.readAll());
-}
-
-void fillCompany(const db::ConnectionSettings& settings, int articles, int locations, int lines, int scans)
-{
-    AdminConnection(settings).exec(
-        QStringLiteral(
-            "truncate articol, locatie, locatie_art, doc, doc_poz, doc_poz_marfa_tm;"
-            "insert into articol (articol, cod_bare, da_nu_stocabil) "
-            "  select 'ART' || lpad(i::text, 6, '0'), 'BC' || lpad(i::text, 6, '0'), i % 50 <> 0 "
-            "  from generate_series(0, %1 - 1) as i;"
-            "insert into locatie select 'L' || lpad(i::text, 6, '0'), 'M' || (i % 20) "
-            "  from generate_series(0, %2 - 1) as i;"
-            "insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa) values ('2024-03-05', 'AVZ', 'B1', 'M1');"
-            "insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa) "
-            "  select date '2024-01-01' + (i % 60), 'AVZ', 'O' || i, 'M' || (i % 20) from generate_series(1, 2000) i;"
-            "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant) "
-            "  select '2024-03-05', 'AVZ', 'B1', 'ART' || lpad(((i::bigint * 661) % %1)::text, 6, '0'), 1 + i % 7 "
-            "  from generate_series(0, %3 - 1) as i;"
-            // other documents' lines and scans, so the tables are not just this document
-            "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant) "
-            "  select date '2024-01-01' + (i % 60), 'AVZ', 'O' || (1 + i % 2000), "
-            "         'ART' || lpad(((i::bigint * 7919) % %1)::text, 6, '0'), 2 from generate_series(1, 200000) i;"
-            "insert into doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, cod_bare, cant, emitent) "
-            "  select '2024-03-05', 'AVZ', 'B1', "
-            "         case when i % 97 = 0 then 'UNKNOWN' || i else 'BC' || lpad((((i % %3)::bigint * 661) % "
-            "%1)::text, 6, '0') end, "
-            "         1, 'op' from generate_series(0, %4 - 1) as i;"
-            "insert into doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, cod_bare, cant, emitent) "
-            "  select date '2024-01-01' + (i % 60), 'AVZ', 'O' || (1 + i % 2000), "
-            "         'BC' || lpad(((i::bigint * 7919) % %1)::text, 6, '0'), 1, 'op' from generate_series(1, 300000) "
-            "i;")
-            .arg(articles)
-            .arg(locations)
-            .arg(lines)
-            .arg(scans));
-}
-
-// rows links: location r = i mod locations, article (7r + q) mod articles with
-// q = i div locations, so every pair is distinct.
-void fillLinks(const db::ConnectionSettings& settings, int rows, int articles, int locations)
-{
-    AdminConnection(settings).exec(
-        QStringLiteral("truncate locatie_art;"
-                       "insert into locatie_art (locatie, articol) "
-                       "  select 'L' || lpad((i % %2)::text, 6, '0'), "
-                       "         'ART' || lpad((((i % %2) * 7 + i / %2) % %3)::text, 6, '0') "
-                       "  from generate_series(0, %1 - 1) as i;"
-                       "analyze articol, locatie, locatie_art, doc, doc_poz, doc_poz_marfa_tm;")
-            .arg(rows)
-            .arg(locations)
-            .arg(articles));
 }
 
 void bind(db::Query& q)
@@ -106,7 +54,7 @@ int main(int argc, char* argv[])
 
         std::printf("company: %d articles, %d locations; document: %d lines, %d scans\n", articles, locations, lines,
                     scans);
-        fillCompany(settings, articles, locations, lines, scans);
+        fillLargeCompany(settings, articles, locations, lines, scans);
 
         db::Connection connection(QStringLiteral("conNuv"), settings);
         db::Query ours(QStringLiteral("dsViewScanareStoc"), connection);
@@ -120,7 +68,7 @@ int main(int argc, char* argv[])
         std::printf("%12s %6s %12s %12s %12s %12s %10s\n", "locatie_art", "rows", "ours med ms", "ours p95 ms",
                     "stored med", "stored p95", "ratio");
         for (const QString& size : sizes) {
-            fillLinks(settings, size.toInt(), articles, locations);
+            fillLocationLinks(settings, size.toInt(), articles, locations);
             ours.close();
             ours.open(); // warm the cache
             const Timing mine = timeRuns(runs, [&] { ours.refresh(); });

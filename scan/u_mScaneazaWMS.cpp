@@ -307,7 +307,10 @@ void TmScaneazaWMS::showFailedScan(const QString& message, const std::optional<d
 void TmScaneazaWMS::settleScan(const QString& barcode, const db::InDoubtError& failure)
 {
     const QString dropped = failure.message() + QLatin1Char('\n');
-    switch (transactionOutcome(failure.transactionId(), kSettleTries)) {
+    // A server that stopped answering is not asked again at once: that
+    // would only keep the operator waiting for the connect time-out.
+    const bool silent = failure.cause() == db::DbError::Cause::NoAnswer;
+    switch (silent ? db::TransactionStatus::Unreachable : transactionOutcome(failure.transactionId(), kSettleTries)) {
     case db::TransactionStatus::Committed:
         dsDocPozMarfaTM.acceptPosted();
         showStoredScan(barcode, QStringLiteral("The connection dropped, but the scan was stored."), refreshScans());
@@ -315,7 +318,8 @@ void TmScaneazaWMS::settleScan(const QString& barcode, const db::InDoubtError& f
     case db::TransactionStatus::Aborted:
         showFailedScan(dropped + QStringLiteral("The scan was not stored: scan it again."), refreshScans());
         return;
-    case db::TransactionStatus::NotKnown:
+    case db::TransactionStatus::InProgress:
+    case db::TransactionStatus::Unreachable:
         break;
     }
     if (failure.transactionId() == 0) {
@@ -323,11 +327,10 @@ void TmScaneazaWMS::settleScan(const QString& barcode, const db::InDoubtError& f
         showFailedScan(dropped + QStringLiteral("Whether the scan of %1 was stored is not known: look at the grid "
                                                 "before scanning it again.")
                                      .arg(barcode),
-                       refreshScans());
+                       silent ? std::nullopt : refreshScans());
         return;
     }
     unsettled_.push_back({failure.transactionId(), barcode, Label1->text()});
-    // The server could not be reached just now: a refresh would only wait again.
     showFailedScan(dropped + QStringLiteral("Whether the scan of %1 was stored is not known yet; you will be told "
                                             "here once the server answers.")
                                  .arg(barcode),
@@ -337,12 +340,12 @@ void TmScaneazaWMS::settleScan(const QString& barcode, const db::InDoubtError& f
 db::TransactionStatus TmScaneazaWMS::transactionOutcome(qint64 transactionId, int tries)
 {
     if (transactionId == 0)
-        return db::TransactionStatus::NotKnown;
+        return db::TransactionStatus::Unreachable;
     db::Connection& connection = dsDocPozMarfaTM.connection();
     db::TransactionStatus status = connection.transactionStatus(transactionId);
     // The server ends a transaction whose connection broke as soon as it
     // notices, which may take a moment after we did.
-    for (int i = 1; i < tries && status == db::TransactionStatus::NotKnown && connection.isConnected(); ++i) {
+    for (int i = 1; i < tries && status == db::TransactionStatus::InProgress; ++i) {
         QThread::msleep(kSettlePauseMs);
         status = connection.transactionStatus(transactionId);
     }
@@ -354,7 +357,7 @@ void TmScaneazaWMS::reportSettledScans()
     QStringList news;
     for (auto scan = unsettled_.begin(); scan != unsettled_.end();) {
         const db::TransactionStatus status = transactionOutcome(scan->transactionId, 1);
-        if (status == db::TransactionStatus::NotKnown) {
+        if (status != db::TransactionStatus::Committed && status != db::TransactionStatus::Aborted) {
             ++scan;
             continue;
         }

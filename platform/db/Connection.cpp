@@ -556,12 +556,13 @@ TransactionStatus Connection::transactionStatus(qint64 transactionId)
             return TransactionStatus::Committed;
         if (text == "aborted")
             return TransactionStatus::Aborted;
-        // "in progress": the server has not yet seen our connection go.
-        return TransactionStatus::NotKnown;
+        // Too old to tell would need billions of transactions since: not a
+        // case a scan meets, and still not a stored one we know of.
+        return TransactionStatus::InProgress;
     } catch (const DbError& e) {
         if (e.cause() == DbError::Cause::Server)
             throw;
-        return TransactionStatus::NotKnown;
+        return TransactionStatus::Unreachable;
     }
 }
 

@@ -56,8 +56,10 @@ struct WriteThenRead {
     std::optional<DbError> readError;
 };
 
-// What became of a transaction whose commit went unanswered.
-enum class TransactionStatus { Committed, Aborted, NotKnown };
+// What became of a transaction whose commit went unanswered. InProgress
+// until the server notices the connection went; Unreachable when the server
+// could not be asked.
+enum class TransactionStatus { Committed, Aborted, InProgress, Unreachable };
 
 // One PostgreSQL connection, opened on first use and closed after an idle
 // time. A connection found broken is replaced before the next statement.
@@ -101,9 +103,7 @@ public:
     // InDoubtError when the connection fails before the commit's answer
     // arrives, and with DbError when the write could not be sent.
     WriteThenRead commitWriteThenRead(const Statement& write, const Statement& read);
-    // Asks the server, on a working connection, what became of the
-    // transaction; NotKnown while it is still open, or when the server
-    // cannot be reached.
+    // Asks the server, on a working connection, what became of the transaction.
     TransactionStatus transactionStatus(qint64 transactionId);
 
 private:
