@@ -26,6 +26,9 @@ public:
     void exec(const QString& sql);
     // The first value of the first row; "" for NULL or no row.
     QString scalar(const QString& sql);
+    // The session itself, for tests that drive libpq directly (pipelines,
+    // sends that must not block).
+    PGconn* handle() const { return conn_.get(); }
 
 private:
     struct Finish {
