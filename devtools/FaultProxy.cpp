@@ -295,10 +295,14 @@ public:
     void runInLoop(std::function<void()> command);
 
     // What the commands do, on the loop's thread.
-    void arm(Fault fault);
+    void arm(Fault fault, Afterwards afterwards);
     void blackHole();
     void resetAll();
-    void restore() { blackHoled_ = false; }
+    void restore()
+    {
+        blackHoled_ = false;
+        refusing_ = false;
+    }
     void setDelay(std::chrono::milliseconds eachWay) { delay_ = eachWay; }
     void stop() { running_ = false; }
 
@@ -340,6 +344,8 @@ private:
     std::vector<std::unique_ptr<Link>> links_;
     Fault armed_ = Fault::None;
     bool blackHoled_ = false;
+    Afterwards afterwards_ = Afterwards::Pass;
+    bool refusing_ = false;
     std::chrono::milliseconds delay_{0};
     bool running_ = true;
     std::string readBuffer_ = std::string(kReadSize, '\0');
@@ -404,9 +410,10 @@ void FaultProxy::Loop::runCommands()
     changed_.notify_all();
 }
 
-void FaultProxy::Loop::arm(Fault fault)
+void FaultProxy::Loop::arm(Fault fault, Afterwards afterwards)
 {
     armed_ = fault;
+    afterwards_ = afterwards;
     const std::lock_guard lock(mutex_);
     fired_ = false;
 }
@@ -414,6 +421,7 @@ void FaultProxy::Loop::arm(Fault fault)
 void FaultProxy::Loop::fire()
 {
     armed_ = Fault::None;
+    refusing_ = afterwards_ == Afterwards::Refuse;
     {
         const std::lock_guard lock(mutex_);
         fired_ = true;
@@ -518,6 +526,9 @@ void FaultProxy::Loop::acceptClients()
         if (!client)
             return;
         ++accepted_;
+        // Closed unread: the client's connect fails at once.
+        if (refusing_)
+            continue;
         auto link = std::make_unique<Link>();
         link->client = std::move(client);
         if (blackHoled_)
@@ -680,9 +691,9 @@ FaultProxy::~FaultProxy()
     thread_.join();
 }
 
-void FaultProxy::arm(Fault fault)
+void FaultProxy::arm(Fault fault, Afterwards afterwards)
 {
-    loop_->runInLoop([loop = loop_.get(), fault] { loop->arm(fault); });
+    loop_->runInLoop([loop = loop_.get(), fault, afterwards] { loop->arm(fault, afterwards); });
 }
 
 bool FaultProxy::fired() const

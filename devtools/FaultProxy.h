@@ -42,9 +42,13 @@ public:
 
     int port() const { return port_; }
 
-    // The fault fires once, on the first connection that reaches its moment;
-    // the proxy passes traffic again afterwards. Arming clears fired().
-    void arm(Fault fault);
+    // What the link does once the fault has fired: pass new connections, or
+    // close each at once (the server cannot be reached) until restore().
+    enum class Afterwards { Pass, Refuse };
+
+    // The fault fires once, on the first connection that reaches its moment.
+    // Arming clears fired().
+    void arm(Fault fault, Afterwards afterwards = Afterwards::Pass);
     bool fired() const;
     bool waitFired(std::chrono::milliseconds timeout) const;
 
@@ -56,6 +60,7 @@ public:
     // reset rather than an orderly close.
     void resetAll();
     // New connections pass traffic again; black-holed ones stay dead.
+    // Ends refusing too.
     void restore();
     // Holds every read for this long before passing it on, in each direction
     // and in order: a slow link. Applies to data read from now on; 0 = none.

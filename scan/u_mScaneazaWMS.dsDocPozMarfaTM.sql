@@ -1,1 +1,4 @@
-select* from doc_poz_marfa_tm where false;
+select *
+from doc_poz_marfa_tm
+where false
+;

@@ -1,4 +1,5 @@
 #include "data/u_dmCon.h"
+#include "devtools/FaultProxy.h"
 #include "platform/SoundPlayer.h"
 #include "platform/ui/ConfirmEdit.h"
 #include "platform/ui/DataGrid.h"
@@ -10,6 +11,7 @@
 #include "tests/harness/AppFixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -49,6 +51,8 @@ create trigger refuse_scan before insert on doc_poz_marfa_tm for each row execut
 
 class ScanningTest : public ::testing::Test {
 protected:
+    explicit ScanningTest(const AppFixture::Options& options = {}) : f(options) {}
+
     AppFixture f;
     QStringList played;
     TmDocActiveWMS& list = f.app().mDocActiveWMS;
@@ -264,6 +268,128 @@ TEST_F(ScanningTest, AScanWhoseConnectionBreaksIsReportedAndNeverSentAgain)
     EXPECT_EQ(scans(), QString());
     // The refresh on a fresh connection shows what the server holds.
     EXPECT_EQ(grid(), (QStringList{"Apa|1|"}));
+}
+
+// The company connection runs through a proxy that breaks the link on cue,
+// with a one-second response time-out.
+class BadLinkTest : public ScanningTest {
+protected:
+    using Fault = devtools::FaultProxy::Fault;
+
+    BadLinkTest() : ScanningTest({.extraSettings = QStringLiteral("\n[database]\nresponseTimeoutSeconds=1\n")}) {}
+
+    void SetUp() override
+    {
+        ScanningTest::SetUp();
+        f.app().dmCon.conNuv.setPort(link.port());
+        open("2");
+    }
+
+    int stored() const { return f.company.count(QStringLiteral("select count(*) from doc_poz_marfa_tm")); }
+
+    // After any fault, once the link is back: the next scan goes through,
+    // and no wait cursor was left behind.
+    void expectTheNextScanGoesThrough()
+    {
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        link.restore();
+        const int before = stored();
+        played.clear();
+        scan(QStringLiteral("B2"));
+        EXPECT_EQ(stored(), before + 1) << screen.Label2->text().toStdString();
+        EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepOK.mp3")});
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    devtools::FaultProxy link{f.company.server().host.toStdString(), f.company.server().port};
+};
+
+TEST_F(BadLinkTest, ACommitWhoseAnswerIsLostIsSettledByTheServer)
+{
+    struct Case {
+        const char* what;
+        Fault fault;
+        int stored;
+        const char* labelEnd;
+        const char* sound;
+        QStringList grid;
+    };
+    const Case cases[] = {
+        {"cut after the server committed",
+         Fault::CutAfterCommitAnswer,
+         1,
+         "The connection dropped, but the scan was stored.",
+         "beepOK.mp3",
+         {"Apa|1|1"}},
+        {"cut before the commit reached the server",
+         Fault::CutBeforeCommit,
+         0,
+         "The scan was not stored: scan it again.",
+         "beepERR.mp3",
+         {"Apa|1|"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.company.exec(QStringLiteral("truncate doc_poz_marfa_tm"));
+        played.clear();
+        link.arm(c.fault);
+        scan(QStringLiteral("B1"));
+        EXPECT_TRUE(link.fired());
+        EXPECT_EQ(stored(), c.stored);
+        EXPECT_TRUE(screen.Label2->text().endsWith(QLatin1String(c.labelEnd))) << screen.Label2->text().toStdString();
+        EXPECT_EQ(sounds(), QStringList{QString::fromLatin1(c.sound)});
+        EXPECT_EQ(grid(), c.grid);
+        EXPECT_TRUE(f.errors().isEmpty()) << f.errors().join('\n').toStdString();
+        expectTheNextScanGoesThrough();
+    }
+}
+
+TEST_F(BadLinkTest, AnOutcomeTheServerCannotTellYetIsToldAtTheNextSuccessfulStatement)
+{
+    // The link stays down after the cut: the server cannot be asked.
+    link.arm(Fault::CutBeforeCommit, devtools::FaultProxy::Afterwards::Refuse);
+    scan(QStringLiteral("B1"));
+    EXPECT_TRUE(screen.Label2->text().endsWith(
+        QLatin1String("Whether the scan of B1 was stored is not known yet; you will be told here once the server "
+                      "answers.")))
+        << screen.Label2->text().toStdString();
+    EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepERR.mp3")});
+
+    expectTheNextScanGoesThrough();
+    EXPECT_EQ(scans(), QStringLiteral("2024-03-05|AVZ|2|B2|1|Ana|mwmskt"));
+    EXPECT_TRUE(screen.Label2->text().startsWith(QLatin1String("The earlier scan of B1 (AVZ 2 din ")))
+        << screen.Label2->text().toStdString();
+    EXPECT_TRUE(screen.Label2->text().endsWith(QLatin1String(") was not stored: scan it again.")));
+    // Told once.
+    scan(QStringLiteral("B2"));
+    EXPECT_TRUE(screen.Label2->text().isEmpty()) << screen.Label2->text().toStdString();
+}
+
+TEST_F(BadLinkTest, ASilentLinkFailsTheScanWithinTheTimeOut)
+{
+    scan(QStringLiteral("B1"));
+    ASSERT_EQ(stored(), 1);
+    link.blackHole();
+    played.clear();
+    scan(QStringLiteral("B1"));
+    EXPECT_EQ(stored(), 1);
+    EXPECT_TRUE(screen.Label2->text().startsWith(
+        QLatin1String("The database server did not answer within 1 s. Check the network connection.\n")))
+        << screen.Label2->text().toStdString();
+    EXPECT_TRUE(screen.Label2->text().endsWith(QLatin1String("look at the grid before scanning it again.")));
+    EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepERR.mp3")});
+    expectTheNextScanGoesThrough();
+}
+
+TEST_F(BadLinkTest, AResetIdleLinkIsReplacedUnnoticed)
+{
+    scan(QStringLiteral("B1"));
+    link.resetAll();
+    played.clear();
+    scan(QStringLiteral("B1"));
+    EXPECT_EQ(stored(), 2);
+    EXPECT_TRUE(screen.Label2->text().isEmpty()) << screen.Label2->text().toStdString();
+    EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepOK.mp3")});
 }
 
 TEST_F(ScanningTest, TheBarcodeBoxConfirmsOnlyChangedText)
