@@ -26,13 +26,13 @@ public:
     void exec(const QString& sql);
     // The first value of the first row; "" for NULL or no row.
     QString scalar(const QString& sql);
+    // The whole result (of the last statement); throws as exec() does.
+    db::Result run(const QString& sql);
 
 private:
     struct Finish {
         void operator()(PGconn* conn) const { PQfinish(conn); }
     };
-
-    db::Result run(const QString& sql);
 
     std::unique_ptr<PGconn, Finish> conn_;
 };
