@@ -26,6 +26,8 @@ public:
     void exec(const QString& sql);
     // The first value of the first row; "" for NULL or no row.
     QString scalar(const QString& sql);
+    // The whole result (of the last statement); throws as exec() does.
+    db::Result run(const QString& sql);
     // The session itself, for tests that drive libpq directly (pipelines,
     // sends that must not block).
     PGconn* handle() const { return conn_.get(); }
@@ -34,8 +36,6 @@ private:
     struct Finish {
         void operator()(PGconn* conn) const { PQfinish(conn); }
     };
-
-    db::Result run(const QString& sql);
 
     std::unique_ptr<PGconn, Finish> conn_;
 };

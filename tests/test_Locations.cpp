@@ -32,6 +32,8 @@ insert into locatie_art values ('L1', 'Apa'), ('L1', 'Bere'), ('L2', 'Apa'), ('L
 
 class LocationsTest : public ::testing::Test {
 protected:
+    explicit LocationsTest(Route route = Route::Direct) : f({.route = route}) {}
+
     AppFixture f;
     TmLocatiiMagArt& screen = f.app().mLocatiiMagArt;
 
@@ -178,7 +180,15 @@ TEST_F(LocationsTest, ANewLinkShowsUpInEachOpenLookupItMatches)
     EXPECT_EQ(screen.lblT2Articol->text(), QStringLiteral("Cafea"));
 }
 
-TEST_F(LocationsTest, DeletingFromEitherLookupRemovesExactlyThatLink)
+// Both lookups, and a delete, which is a transaction of its own, on each route.
+class LocationsRouteTest : public LocationsTest, public ::testing::WithParamInterface<Route> {
+protected:
+    LocationsRouteTest() : LocationsTest(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Routes, LocationsRouteTest, ::testing::ValuesIn(kRoutes), ::testing::PrintToStringParamName());
+
+TEST_P(LocationsRouteTest, DeletingFromEitherLookupRemovesExactlyThatLink)
 {
     type(screen.EditLocatie, QStringLiteral("L1"));
     clickTab(1);
@@ -203,6 +213,7 @@ TEST_F(LocationsTest, DeletingFromEitherLookupRemovesExactlyThatLink)
     EXPECT_EQ(f.errors(),
               QStringList{QStringLiteral("dsArticolLocatii: Cannot perform this operation on an empty dataset.")});
     EXPECT_EQ(links(), QStringLiteral("L1/Bere,L2/Apa,L3/Apa,L4/Apa,L5/Apa,L6/Apa,L7/Bors"));
+    EXPECT_EQ(pooledClients(f.company.name()), clientsAtThePooler(GetParam()));
 }
 
 TEST_F(LocationsTest, DeletingBeforeAnySearchIsRefused)

@@ -132,7 +132,15 @@ protected:
     }
 };
 
-TEST_F(ScanningTest, OneScanIsStoredShownAndHeard)
+// The document list and the scanning screen, run on each route.
+class ScanningRouteTest : public ScanningTest, public ::testing::WithParamInterface<Route> {
+protected:
+    ScanningRouteTest() : ScanningTest({.route = GetParam()}) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Routes, ScanningRouteTest, ::testing::ValuesIn(kRoutes), ::testing::PrintToStringParamName());
+
+TEST_P(ScanningRouteTest, OneScanIsStoredShownAndHeard)
 {
     open("2");
     EXPECT_EQ(screen.Label1->text(),
@@ -151,6 +159,7 @@ TEST_F(ScanningTest, OneScanIsStoredShownAndHeard)
     EXPECT_EQ(screen.dsViewScanareStoc.currentValue(QStringLiteral("cod_bare")).toString(), QStringLiteral("B1"));
     EXPECT_EQ(screen.StringGrid1->currentIndex().row(), 0);
     EXPECT_TRUE(f.errors().isEmpty());
+    EXPECT_EQ(pooledClients(f.company.name()), clientsAtThePooler(GetParam()));
 }
 
 // Whatever the machine's media plugins, a scan is stored and shown. Run again
@@ -233,7 +242,7 @@ TEST_F(ScanningTest, RowsAreTintedByTheirState)
     EXPECT_FALSE(model.index(0, 0).data(Qt::BackgroundRole).isValid()); // nothing scanned yet
 }
 
-TEST_F(ScanningTest, ARefusalShowsTheServersWordsKeepsTheQuantityAndStoresNothing)
+TEST_P(ScanningRouteTest, ARefusalShowsTheServersWordsKeepsTheQuantityAndStoresNothing)
 {
     open("2");
     scan(QStringLiteral("REFUZ"), 5);
@@ -247,6 +256,7 @@ TEST_F(ScanningTest, ARefusalShowsTheServersWordsKeepsTheQuantityAndStoresNothin
     scan(QStringLiteral("B1"));
     EXPECT_EQ(scans(), QStringLiteral("2024-03-05|AVZ|2|B1|5|Ana|mwmskt"));
     EXPECT_TRUE(screen.Label2->text().isEmpty());
+    EXPECT_EQ(pooledClients(f.company.name()), clientsAtThePooler(GetParam()));
 }
 
 TEST_F(ScanningTest, AScanWhoseConnectionBreaksIsReportedAndNeverSentAgain)
@@ -276,7 +286,10 @@ class BadLinkTest : public ScanningTest {
 protected:
     using Fault = devtools::FaultProxy::Fault;
 
-    BadLinkTest() : ScanningTest({.extraSettings = QStringLiteral("\n[database]\nresponseTimeoutSeconds=1\n")}) {}
+    explicit BadLinkTest(Route route = Route::Direct)
+        : ScanningTest({.extraSettings = QStringLiteral("\n[database]\nresponseTimeoutSeconds=1\n"), .route = route})
+    {
+    }
 
     void SetUp() override
     {
@@ -301,10 +314,18 @@ protected:
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
 
-    devtools::FaultProxy link{f.company.server().host.toStdString(), f.company.server().port};
+    devtools::FaultProxy link{f.appServer().host.toStdString(), f.appServer().port};
 };
 
-TEST_F(BadLinkTest, ACommitWhoseAnswerIsLostIsSettledByTheServer)
+// Through a pooler too: the settling question reaches the server on
+// whichever server connection the pooler lends.
+class SettlingTest : public BadLinkTest, public ::testing::WithParamInterface<Route> {
+protected:
+    SettlingTest() : BadLinkTest(GetParam()) {}
+};
+INSTANTIATE_TEST_SUITE_P(Routes, SettlingTest, ::testing::ValuesIn(kRoutes), ::testing::PrintToStringParamName());
+
+TEST_P(SettlingTest, ACommitWhoseAnswerIsLostIsSettledByTheServer)
 {
     struct Case {
         const char* what;
@@ -583,12 +604,19 @@ TEST_F(ScanningTest, ADocumentThatLeftTheViewCannotBeScanned)
     EXPECT_FALSE(screen.isVisible());
 }
 
-TEST(DocumentListTest, ScanBeforeTheFirstSearchIsRefusedAndTheListIsThisWorkPointsNewestFirst)
+class DocumentListTest : public ::testing::TestWithParam<Route> {};
+
+INSTANTIATE_TEST_SUITE_P(Routes, DocumentListTest, ::testing::ValuesIn(kRoutes), ::testing::PrintToStringParamName());
+
+TEST_P(DocumentListTest, ScanBeforeTheFirstSearchIsRefusedAndTheListIsThisWorkPointsNewestFirst)
 {
-    AppFixture f;
+    AppFixture f({.route = GetParam()});
+    // Dates still read right when the server's own style is another one.
     f.company.exec(QString::fromUtf8(kCompany) +
                    QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, eu_punct_lucru) values "
-                                  "('2024-03-06', 'AVZ', '10', 'PL1'), ('2024-03-06', 'AVZ', '9', 'PL1');"));
+                                  "('2024-03-06', 'AVZ', '10', 'PL1'), ('2024-03-06', 'AVZ', '9', 'PL1');"
+                                  "alter database %1 set datestyle = 'SQL, DMY';")
+                       .arg(f.company.name()));
     f.targetCompany();
     f.app().dmWMS.dsDocWMS.param(QStringLiteral("pEuPL")).setValue(QStringLiteral("PL1"));
     TmDocActiveWMS& list = f.app().mDocActiveWMS;
@@ -607,6 +635,7 @@ TEST(DocumentListTest, ScanBeforeTheFirstSearchIsRefusedAndTheListIsThisWorkPoin
     EXPECT_EQ(model.headerData(5, Qt::Horizontal).toString(), QStringLiteral("partener"));
     EXPECT_EQ(model.index(0, 0).data().toString(), QLocale().toString(QDate(2024, 3, 6), QLocale::ShortFormat));
     EXPECT_EQ(list.StringGrid1->columnWidth(2), 150);
+    EXPECT_EQ(pooledClients(f.company.name()), clientsAtThePooler(GetParam()));
 }
 
 struct QuantityCase {

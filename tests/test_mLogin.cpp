@@ -14,13 +14,13 @@
 
 namespace {
 
-// A registry with one company, and in its database two operators (one
-// discontinued), the applications and one role.
+// A registry with one company, reached the application's way, and in its
+// database two operators (one discontinued), the applications and one role.
 void prepare(AppFixture& f, const QString& jasIp = QStringLiteral("srv.example.com:8080"))
 {
     f.registry.exec(QStringLiteral("insert into m_firma values ('Firma SRL', '%1', %2, '%3', true);")
-                        .arg(f.company.server().host)
-                        .arg(f.company.server().port)
+                        .arg(f.appServer().host)
+                        .arg(f.appServer().port)
                         .arg(f.company.name()));
     f.company.exec(
         QStringLiteral("insert into emitent (emitent, operator_parola, eu_punct_lucru, cod_casier_pos, "
@@ -109,6 +109,7 @@ struct Success {
     const char* executable;
     const char* jasIp; // nullptr for NULL
     const char* protocol;
+    Route route = Route::Direct;
 };
 void PrintTo(const Success& c, std::ostream* os)
 {
@@ -120,7 +121,7 @@ class LoginSuccessTest : public ::testing::TestWithParam<Success> {};
 TEST_P(LoginSuccessTest, FillsTheLoginStateAndOpensTheMenu)
 {
     const Success& c = GetParam();
-    AppFixture f({.executableName = QString::fromLatin1(c.executable)});
+    AppFixture f({.executableName = QString::fromLatin1(c.executable), .route = c.route});
     prepare(f, c.jasIp ? QString::fromLatin1(c.jasIp) : QString());
     login(f, QStringLiteral("Firma SRL"), QStringLiteral("Ana"), QStringLiteral("Secret1"));
 
@@ -142,9 +143,11 @@ TEST_P(LoginSuccessTest, FillsTheLoginStateAndOpensTheMenu)
     EXPECT_TRUE(dm.glDaNuEmisCalculator);
     EXPECT_EQ(dm.glJasIP, c.jasIp ? QString::fromLatin1(c.jasIp) : QString());
     EXPECT_EQ(dm.glJasProtocol, QString::fromLatin1(c.protocol));
-    EXPECT_EQ(dm.conNuv.settings().host, f.company.server().host);
-    EXPECT_EQ(dm.conNuv.settings().port, f.company.server().port);
+    EXPECT_EQ(dm.conNuv.settings().host, f.appServer().host);
+    EXPECT_EQ(dm.conNuv.settings().port, f.appServer().port);
     EXPECT_EQ(dm.conNuv.settings().database, f.company.name());
+    for (const TestDatabase* database : {&f.registry, &f.company})
+        EXPECT_EQ(pooledClients(database->name()), clientsAtThePooler(c.route)) << database->name().toStdString();
     EXPECT_EQ(f.company.scalar(QStringLiteral("select string_agg(concat_ws('|', utiliz, aplic, actiune), ',') "
                                               "from super_login_log_apl")),
               QStringLiteral("Ana|%1|in").arg(title));
@@ -159,7 +162,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoginSuccessTest,
                          ::testing::Values(Success{"OurTitle", "mWmsKT", "srv.example.com:8080", "http"},
                                            Success{"TitleCaseIgnored", "MWMSKT.exe", "8080.example.com", "http"},
                                            Success{"SiblingWithRole", "mWmsNUV", "srv.example.com", "https"},
-                                           Success{"NoJasIp", "mWmsKT", nullptr, "https"}),
+                                           Success{"NoJasIp", "mWmsKT", nullptr, "https"},
+                                           Success{"ThroughThePooler", "mWmsKT", "srv.example.com:8080", "http",
+                                                   Route::Pooler}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST(LoginTest, AMistypedCompanyIsRememberedButNeverThePassword)

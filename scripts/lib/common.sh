@@ -21,12 +21,14 @@ media_packages() {
 }
 
 # Debian packages needed to build the client and run its tests against a
-# local PostgreSQL 15; the tests play sounds, so the media plugins too.
-# (free_port uses ss when present, /dev/tcp otherwise.)
+# local PostgreSQL 15 and a PgBouncer in front of it; the tests play sounds,
+# so the media plugins too. (free_port uses ss when present, /dev/tcp
+# otherwise.) The pgbouncer package also enables a system-wide service on
+# port 6432; the tests run a private one of their own (lib/pooler.sh).
 project_packages() {
     echo cmake ninja-build g++ pkg-config \
         qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev libgl-dev libgstreamer1.0-dev \
-        libpq-dev postgresql-15 postgresql-client-15 openssl \
+        libpq-dev postgresql-15 postgresql-client-15 pgbouncer openssl \
         googletest libgtest-dev libgmock-dev ca-certificates \
         $(media_packages)
 }

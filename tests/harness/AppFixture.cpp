@@ -6,8 +6,8 @@
 #include <QFile>
 
 AppFixture::AppFixture(const Options& options)
+    : appServer_(options.route == Route::Pooler ? TestServer::pooler() : company.server())
 {
-    const TestServer& server = company.server();
     QFile ini(dir_.filePath(QStringLiteral("mwmskt.ini")));
     if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
         throw std::runtime_error("cannot write the settings file");
@@ -21,8 +21,8 @@ AppFixture::AppFixture(const Options& options)
                              "url=%6\n"
                              "[maker]\n"
                              "webAddress=https://example.invalid/\n")
-                  .arg(server.password, server.host)
-                  .arg(server.port)
+                  .arg(appServer_.password, appServer_.host)
+                  .arg(appServer_.port)
                   .arg(registry.name(), general.name(), options.soundsUrl)
                   .toUtf8());
     ini.write(options.extraSettings.toUtf8());
@@ -50,7 +50,7 @@ AppFixture::AppFixture(const Options& options)
 void AppFixture::targetCompany()
 {
     db::Connection& con = app_->dmCon.conNuv;
-    con.setServer(company.server().host);
-    con.setPort(company.server().port);
+    con.setServer(appServer_.host);
+    con.setPort(appServer_.port);
     con.setDatabase(company.name());
 }

@@ -8,7 +8,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <array>
 #include <memory>
+#include <ostream>
 
 // Stands in for the error box: keeps what it would have shown.
 class ErrorRecorder : public ErrorReporter {
@@ -27,6 +29,22 @@ private:
     QStringList& played_;
 };
 
+// Which way the application's connections reach the main test server:
+// straight, or through the pooler in front of it, as at a site with many
+// terminals.
+enum class Route { Direct, Pooler };
+inline constexpr std::array kRoutes{Route::Direct, Route::Pooler};
+inline void PrintTo(Route route, std::ostream* os)
+{
+    *os << (route == Route::Direct ? "Direct" : "Pooler");
+}
+// What the pooler lists (pooledClients) for a database the application is
+// connected to: the application by its name, or nothing when it went straight.
+inline QStringList clientsAtThePooler(Route route)
+{
+    return route == Route::Pooler ? QStringList{QStringLiteral("mwmskt")} : QStringList();
+}
+
 // A whole fresh application on its own databases (registry, company,
 // general) and its own home folder, with a settings file pointing at them.
 class AppFixture {
@@ -37,6 +55,7 @@ public:
         bool windows = false;
         QString soundsUrl = QStringLiteral("http://127.0.0.1:9/nuvSounds/");
         bool soundFiles = true; // the three sound files already in the home folder
+        Route route = Route::Direct;
     };
     AppFixture() : AppFixture(Options{}) {}
     explicit AppFixture(const Options& options);
@@ -50,10 +69,14 @@ public:
     TestDatabase company{QStringLiteral("tpl_company")};
     TestDatabase general{QStringLiteral("tpl_general")};
 
+    // Where the application's connections go: the main test server, which
+    // holds the databases above, or the pooler in front of it.
+    const TestServer& appServer() const { return appServer_; }
     // Points conNuv at the company database, as a login would.
     void targetCompany();
 
 private:
+    TestServer appServer_;
     QTemporaryDir dir_;
     std::unique_ptr<WmsApp> app_;
     ErrorRecorder* recorder_ = nullptr; // owned by the application's error handler

@@ -47,6 +47,13 @@ TestServer TestServer::plain()
     return server;
 }
 
+TestServer TestServer::pooler()
+{
+    TestServer server = main();
+    server.port = serverValue("PGTEST_POOLER_PORT").toInt();
+    return server;
+}
+
 db::ConnectionSettings TestServer::settings(const QString& database) const
 {
     db::ConnectionSettings settings;
@@ -62,6 +69,23 @@ db::ConnectionSettings TestServer::settings(const QString& database) const
 void execOn(const TestServer& server, const QString& database, const QString& sql)
 {
     AdminConnection(server.settings(database)).exec(sql);
+}
+
+QStringList pooledClients(const QString& database)
+{
+    // The console answers SHOW but filters nothing: its rows are read here.
+    AdminConnection console(TestServer::pooler().settings(QStringLiteral("pgbouncer")));
+    const db::Result clients = console.run(QStringLiteral("SHOW CLIENTS"));
+    const int databaseColumn = PQfnumber(clients.get(), "database");
+    const int applicationColumn = PQfnumber(clients.get(), "application_name");
+    if (databaseColumn < 0 || applicationColumn < 0)
+        throw std::runtime_error("the pooler's SHOW CLIENTS lacks the database or application_name column");
+    QStringList applications;
+    for (int row = 0; row < clients.rows(); ++row) {
+        if (QString::fromUtf8(clients.value(row, databaseColumn)) == database)
+            applications << QString::fromUtf8(clients.value(row, applicationColumn));
+    }
+    return applications;
 }
 
 TestDatabase::TestDatabase(const QString& templateName, TestServer server)

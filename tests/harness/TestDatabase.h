@@ -14,8 +14,9 @@ struct TestServer {
     QString user;
     QString password;
 
-    static TestServer main();  // SSL on
-    static TestServer plain(); // SSL off
+    static TestServer main();   // SSL on
+    static TestServer plain();  // SSL off
+    static TestServer pooler(); // PgBouncer in front of main(), pooling transactions; SSL off
 
     // The client's settings for one of this server's databases.
     db::ConnectionSettings settings(const QString& database) const;
@@ -48,3 +49,7 @@ private:
 
 // Runs sql on the named database of the server, outside any transaction.
 void execOn(const TestServer& server, const QString& database, const QString& sql);
+
+// The application name of each client the pooler holds on the database now,
+// as its admin console lists them.
+QStringList pooledClients(const QString& database);
