@@ -258,8 +258,10 @@ void TmScaneazaWMS::recordScan(const QString& barcode)
             showStoredScan(barcode, QString(), sent.refreshError);
     } catch (const db::InDoubtError& e) {
         settleScan(barcode, e);
-    } catch (const std::exception& e) {
-        showFailedScan(messageOf(e), refreshScans());
+    } catch (const db::DbError& e) {
+        // Nothing was sent. A server that could not be reached just now would
+        // only keep the operator waiting again for a refresh.
+        showFailedScan(e.message(), e.cause() == db::DbError::Cause::Unreachable ? std::nullopt : refreshScans());
     }
     Edit1->clearConfirmed();
 }

@@ -192,9 +192,11 @@ public:
     void takeSync()
     {
         const Result sync = connection_.nextResult(until_);
-        requireConnection(sync);
-        if (PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC)
-            lose(QStringLiteral("Unexpected answer from the server in pipeline mode"));
+        if (PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC)
+            return;
+        if (PQstatus(conn_) != CONNECTION_OK)
+            lose(DbError::fromResult(sync.get(), conn_).message());
+        lose(QStringLiteral("Unexpected answer from the server in pipeline mode"));
     }
     void finish()
     {
@@ -203,11 +205,6 @@ public:
     }
 
 private:
-    void requireConnection(const Result& result)
-    {
-        if (PQstatus(conn_) != CONNECTION_OK)
-            lose(DbError::fromResult(result.get(), conn_).message());
-    }
     [[noreturn]] void lose(const QString& message)
     {
         connection_.conn_.reset();
@@ -523,10 +520,12 @@ WriteThenRead Connection::commitWriteThenRead(const Statement& write, const Stat
             }
         }
         const Result commit = pipeline.take();
-        pipeline.takeSync();
         if (!outcome.refusal && !succeeded(commit))
             outcome.refusal = DbError::fromResult(commit.get(), conn_.get()); // a deferred check, say
+        else if (!outcome.refusal && commit.commandTag() != "COMMIT")
+            outcome.refusal = DbError(QStringLiteral("The server rolled the transaction back"));
         settled = true;
+        pipeline.takeSync();
         outcome.read = pipeline.take();
         pipeline.takeSync();
         if (!succeeded(outcome.read)) {

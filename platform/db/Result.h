@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <libpq-fe.h>
@@ -22,6 +23,9 @@ public:
     const char* value(int row, int column) const { return PQgetvalue(result_.get(), row, column); }
     // Rows touched by an INSERT, UPDATE or DELETE.
     int affectedRows() const;
+    // The command's tag without its count: "COMMIT", or "ROLLBACK" for a
+    // COMMIT of a failed transaction.
+    QByteArray commandTag() const { return PQcmdStatus(result_.get()); }
 
 private:
     struct Clear {
