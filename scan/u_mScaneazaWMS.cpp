@@ -250,19 +250,23 @@ void TmScaneazaWMS::recordScan(const QString& barcode)
 
     // The row and the refreshed reconciliation travel together; nothing is
     // ever sent again by itself, since the first try may have been stored.
+    bool answered = false; // the server answered, so it can tell about earlier scans too
     try {
         const db::PostAndRefresh sent = db::postThenRefresh(dsDocPozMarfaTM, dsViewScanareStoc);
+        answered = true;
         if (sent.refusal)
             showFailedScan(sent.refusal->message(), sent.refreshError);
         else
             showStoredScan(barcode, QString(), sent.refreshError);
     } catch (const db::InDoubtError& e) {
-        settleScan(barcode, e);
+        answered = settleScan(barcode, e);
     } catch (const db::DbError& e) {
         // Nothing was sent. A server that could not be reached just now would
         // only keep the operator waiting again for a refresh.
         showFailedScan(e.message(), e.cause() == db::DbError::Cause::Unreachable ? std::nullopt : refreshScans());
     }
+    if (answered)
+        reportSettledScans();
     Edit1->clearConfirmed();
 }
 
@@ -273,7 +277,6 @@ std::optional<db::DbError> TmScaneazaWMS::refreshScans()
     } catch (const db::DbError& e) {
         return e;
     }
-    reportSettledScans();
     return std::nullopt;
 }
 
@@ -288,7 +291,6 @@ void TmScaneazaWMS::showStoredScan(const QString& barcode, const QString& note,
         Label2->setText(joinedLines({note, refreshError->message()}));
         return;
     }
-    reportSettledScans();
     if (vSeOpresteScanarea && totalsEqual()) {
         Layout1->hide();
         Label3->setText(QStringLiteral("nelistat"));
@@ -306,7 +308,7 @@ void TmScaneazaWMS::showFailedScan(const QString& message, const std::optional<d
     Label2->setText(joinedLines({message, refreshError ? refreshError->message() : QString()}));
 }
 
-void TmScaneazaWMS::settleScan(const QString& barcode, const db::InDoubtError& failure)
+bool TmScaneazaWMS::settleScan(const QString& barcode, const db::InDoubtError& failure)
 {
     const QString dropped = failure.message() + QLatin1Char('\n');
     // A server that stopped answering is not asked again at once: that
@@ -316,10 +318,10 @@ void TmScaneazaWMS::settleScan(const QString& barcode, const db::InDoubtError& f
     case db::TransactionStatus::Committed:
         dsDocPozMarfaTM.acceptPosted();
         showStoredScan(barcode, QStringLiteral("The connection dropped, but the scan was stored."), refreshScans());
-        return;
+        return true;
     case db::TransactionStatus::Aborted:
         showFailedScan(dropped + QStringLiteral("The scan was not stored: scan it again."), refreshScans());
-        return;
+        return true;
     case db::TransactionStatus::InProgress:
     case db::TransactionStatus::Unreachable:
         break;
@@ -330,13 +332,14 @@ void TmScaneazaWMS::settleScan(const QString& barcode, const db::InDoubtError& f
                                                 "before scanning it again.")
                                      .arg(barcode),
                        silent ? std::nullopt : refreshScans());
-        return;
+        return false;
     }
     unsettled_.push_back({failure.transactionId(), barcode, Label1->text()});
     showFailedScan(dropped + QStringLiteral("Whether the scan of %1 was stored is not known yet; you will be told "
                                             "here once the server answers.")
                                  .arg(barcode),
                    std::nullopt);
+    return false;
 }
 
 db::TransactionStatus TmScaneazaWMS::transactionOutcome(qint64 transactionId, int tries)

@@ -74,7 +74,9 @@ private:
     std::optional<db::DbError> refreshScans();
     void showStoredScan(const QString& barcode, const QString& note, const std::optional<db::DbError>& refreshError);
     void showFailedScan(const QString& message, const std::optional<db::DbError>& refreshError);
-    void settleScan(const QString& barcode, const db::InDoubtError& failure);
+    // Asks the server what became of a scan in doubt and shows it; true when
+    // the server answered.
+    bool settleScan(const QString& barcode, const db::InDoubtError& failure);
     db::TransactionStatus transactionOutcome(qint64 transactionId, int tries);
     void reportSettledScans();
     QBrush rowTint(int row) const;

@@ -376,11 +376,14 @@ TEST_F(BadLinkTest, AnOutcomeTheServerCannotTellYetIsToldAtTheNextSuccessfulStat
         << screen.Label2->text().toStdString();
     EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepERR.mp3")});
 
-    expectTheNextScanGoesThrough();
+    // The link is back, and the next scan is itself settled: both are told.
+    link.restore();
+    link.arm(Fault::CutAfterCommitAnswer);
+    scan(QStringLiteral("B2"));
     EXPECT_EQ(scans(), QStringLiteral("2024-03-05|AVZ|2|B2|1|Ana|mwmskt"));
-    EXPECT_TRUE(screen.Label2->text().startsWith(QLatin1String("The earlier scan of B1 (AVZ 2 din ")))
-        << screen.Label2->text().toStdString();
-    EXPECT_TRUE(screen.Label2->text().endsWith(QLatin1String(") was not stored: scan it again.")));
+    EXPECT_EQ(screen.Label2->text(), QStringLiteral("The connection dropped, but the scan was stored.\n"
+                                                    "The earlier scan of B1 (%1) was not stored: scan it again.")
+                                         .arg(screen.Label1->text()));
     // Told once.
     scan(QStringLiteral("B2"));
     EXPECT_TRUE(screen.Label2->text().isEmpty()) << screen.Label2->text().toStdString();
