@@ -1,21 +1,11 @@
 #include "bench/BenchDatabase.h"
 
 #include "devtools/AdminConnection.h"
-
-QString argument(const QStringList& arguments, const QString& name, const QString& fallback)
-{
-    const qsizetype i = arguments.indexOf(name);
-    return i >= 0 && i + 1 < arguments.size() ? arguments[i + 1] : fallback;
-}
+#include "devtools/CommandLine.h"
 
 db::ConnectionSettings benchSettings(const QStringList& arguments)
 {
-    db::ConnectionSettings settings;
-    settings.host = argument(arguments, QStringLiteral("--host"), QStringLiteral("127.0.0.1"));
-    settings.port = argument(arguments, QStringLiteral("--port"), QStringLiteral("5432")).toInt();
-    settings.user = argument(arguments, QStringLiteral("--user"), QStringLiteral("nuv"));
-    settings.password = argument(arguments, QStringLiteral("--password"), QString());
-    settings.database = argument(arguments, QStringLiteral("--db"), QStringLiteral("bench"));
+    db::ConnectionSettings settings = serverArguments(arguments);
     settings.applicationName = QStringLiteral("mwmskt-bench");
     return settings;
 }

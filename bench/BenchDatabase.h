@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devtools/CommandLine.h"
 #include "platform/db/Connection.h"
 
 #include <QElapsedTimer>
@@ -10,9 +11,8 @@
 #include <functional>
 #include <vector>
 
-// Connection settings from the command line: --host --port --user --password --db.
+// The bench server from the command line (serverArguments), named mwmskt-bench.
 db::ConnectionSettings benchSettings(const QStringList& arguments);
-QString argument(const QStringList& arguments, const QString& name, const QString& fallback);
 
 // The large company of the scanning benchmarks: `articles` articles,
 // `locations` locations in 20 warehouses, 2,000 other documents with
@@ -30,6 +30,16 @@ struct Timing {
     double p95Ms = 0;
 };
 
+// The median and p95 of these times.
+inline Timing timingOf(std::vector<double> ms)
+{
+    if (ms.empty())
+        return {};
+    std::sort(ms.begin(), ms.end());
+    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size() - 1) + 0.5))]; };
+    return {at(0.5), at(0.95)};
+}
+
 // Times run() `runs` times; before() and after() each run are not timed.
 inline Timing timeRuns(int runs, const std::function<void()>& run, const std::function<void()>& before = {},
                        const std::function<void()>& after = {})
@@ -45,7 +55,5 @@ inline Timing timeRuns(int runs, const std::function<void()>& run, const std::fu
         if (after)
             after();
     }
-    std::sort(ms.begin(), ms.end());
-    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size() - 1) + 0.5))]; };
-    return {at(0.5), at(0.95)};
+    return timingOf(std::move(ms));
 }

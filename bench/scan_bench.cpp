@@ -8,32 +8,17 @@
 //       [--delay-ms 10]
 
 #include "bench/BenchDatabase.h"
-#include "data/u_dmCon.h"
 #include "devtools/FaultProxy.h"
-#include "platform/SoundPlayer.h"
-#include "platform/ui/ConfirmEdit.h"
-#include "scan/u_dmWMS.h"
-#include "scan/u_mDocActiveWMS.h"
+#include "devtools/ScanningTerminal.h"
 #include "scan/u_mScaneazaWMS.h"
-#include "shell/u_mProc.h"
-#include "shell/WmsApp.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QLabel>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QTest>
 
 #include <cstdio>
-#include <memory>
+#include <stdexcept>
+#include <vector>
 
 namespace {
-
-class SilentPlayer : public SoundPlayer {
-public:
-    void play(const QString&) override {}
-};
 
 struct Shape {
     int articles, locations, lines, storedScans, links;
@@ -45,92 +30,43 @@ QString lineBarcode(const Shape& shape, int n)
     return QStringLiteral("BC%1").arg((qint64(n % shape.lines) * 661) % shape.articles, 6, 10, QLatin1Char('0'));
 }
 
-// A whole client on the bench company, its scanning screen open on AVZ B1.
-class Terminal {
-public:
-    Terminal(const db::ConnectionSettings& settings, int port)
-    {
-        QFile ini(dir_.filePath(QStringLiteral("mwmskt.ini")));
-        if (!ini.open(QIODevice::WriteOnly))
-            throw std::runtime_error("cannot write the settings file");
-        ini.write(QStringLiteral("[database]\npassword=%1\n").arg(settings.password).toUtf8());
-        ini.close();
-        AppEnvironment environment;
-        environment.executablePath = dir_.filePath(QStringLiteral("mWmsKT"));
-        environment.settingsFiles = QStringList{ini.fileName()};
-        environment.homeFolder = dir_.path();
-        app_ = std::make_unique<WmsApp>(environment);
-
-        db::Connection& company = app_->dmCon.conNuv;
-        company.setServer(settings.host);
-        company.setPort(port);
-        company.setDatabase(settings.database);
-        app_->dmCon.glUser = QStringLiteral("bench");
-        app_->mProc.MediaPlayer1 = std::make_unique<SilentPlayer>();
-        app_->dmWMS.dsDocWMS.param(QStringLiteral("pEuPL")).setValue(QStringLiteral("PL1"));
-
-        TmDocActiveWMS& list = app_->mDocActiveWMS;
-        list.show();
-        QTest::mouseClick(list.ButtonCauta, Qt::LeftButton);
-        if (!app_->dmWMS.dsDocWMS.locate(QStringLiteral("nr_doc"), QStringLiteral("B1")))
-            throw std::runtime_error("document AVZ B1 is not in the list");
-        QTest::mouseClick(list.ButtonScaneaza, Qt::LeftButton);
-        if (!screen().isVisible())
-            throw std::runtime_error("the scanning screen did not open");
+// What the operator does: the barcode typed, then Enter, timed by the terminal.
+Timing scanThroughScreen(devtools::ScanningTerminal& terminal, const Shape& shape, int scans)
+{
+    std::vector<double> ms;
+    for (int n = 0; n < scans; ++n) {
+        const QString barcode = lineBarcode(shape, n);
+        const devtools::ScanLine line = terminal.scan(barcode).front();
+        if (line.outcome != devtools::ScanOutcome::Stored)
+            throw std::runtime_error("scan of " + barcode.toStdString() + " not stored: " + line.message.toStdString());
+        ms.push_back(line.ms);
     }
+    return timingOf(std::move(ms));
+}
 
-    TmScaneazaWMS& screen() { return app_->mScaneazaWMS; }
-
-    // What the operator does: the barcode typed, then Enter, timed.
-    Timing scanThroughScreen(const Shape& shape, int scans)
-    {
-        int n = 0;
-        QString barcode;
-        return timeRuns(
-            scans, [&] { QTest::keyClick(screen().Edit1, Qt::Key_Return); },
-            [&] {
-                barcode = lineBarcode(shape, n++);
-                screen().Edit1->setFocus();
-                QTest::keyClicks(screen().Edit1, barcode);
-            },
-            [&] { requireStored(barcode); });
-    }
-
-    // The screen's own queries, the row written and the grid read again.
-    Timing scanDirectly(const Shape& shape, int scans, bool pipelined)
-    {
-        int n = 0;
-        db::Query& target = screen().dsDocPozMarfaTM;
-        db::Query& grid = screen().dsViewScanareStoc;
-        return timeRuns(scans, [&] {
-            target.append();
-            target.setValue(QStringLiteral("data_doc"), QDate(2024, 3, 5));
-            target.setValue(QStringLiteral("tip_doc"), QStringLiteral("AVZ"));
-            target.setValue(QStringLiteral("nr_doc"), QStringLiteral("B1"));
-            target.setValue(QStringLiteral("emitent"), QStringLiteral("bench"));
-            target.setValue(QStringLiteral("cod_bare"), lineBarcode(shape, n++));
-            target.setValue(QStringLiteral("cant"), 1);
-            target.setValue(QStringLiteral("id_terminal"), QStringLiteral("mwmskt"));
-            if (pipelined) {
-                db::postThenRefresh(target, grid);
-            } else {
-                target.post();
-                grid.refresh();
-            }
-        });
-    }
-
-private:
-    void requireStored(const QString& barcode)
-    {
-        if (!screen().Label2->text().isEmpty() || !screen().Edit1->text().isEmpty())
-            throw std::runtime_error("scan of " + barcode.toStdString() +
-                                     " not stored: " + screen().Label2->text().toStdString());
-    }
-
-    QTemporaryDir dir_;
-    std::unique_ptr<WmsApp> app_;
-};
+// The screen's own queries, the row written and the grid read again.
+Timing scanDirectly(TmScaneazaWMS& screen, const Shape& shape, int scans, bool pipelined)
+{
+    int n = 0;
+    db::Query& target = screen.dsDocPozMarfaTM;
+    db::Query& grid = screen.dsViewScanareStoc;
+    return timeRuns(scans, [&] {
+        target.append();
+        target.setValue(QStringLiteral("data_doc"), QDate(2024, 3, 5));
+        target.setValue(QStringLiteral("tip_doc"), QStringLiteral("AVZ"));
+        target.setValue(QStringLiteral("nr_doc"), QStringLiteral("B1"));
+        target.setValue(QStringLiteral("emitent"), QStringLiteral("bench"));
+        target.setValue(QStringLiteral("cod_bare"), lineBarcode(shape, n++));
+        target.setValue(QStringLiteral("cant"), 1);
+        target.setValue(QStringLiteral("id_terminal"), QStringLiteral("mwmskt"));
+        if (pipelined) {
+            db::postThenRefresh(target, grid);
+        } else {
+            target.post();
+            grid.refresh();
+        }
+    });
+}
 
 void printRow(const char* link, const char* path, const Timing& timing)
 {
@@ -168,14 +104,16 @@ int main(int argc, char* argv[])
         std::printf("%-16s %-34s %10s %10s\n", "link", "path", "median ms", "p95 ms");
         for (const auto& [name, port] :
              {std::pair{QByteArray("loopback"), settings.port}, std::pair{wifiName, wifi.port()}}) {
-            Terminal terminal(settings, port);
+            db::ConnectionSettings company = settings;
+            company.port = port;
+            devtools::ScanningTerminal terminal({.company = company, .document = QStringLiteral("B1")});
             // One warm-up scan each, so the first connection is not counted.
-            terminal.scanThroughScreen(shape, 1);
-            printRow(name.constData(), "screen: Enter to grid refilled", terminal.scanThroughScreen(shape, scans));
-            terminal.scanDirectly(shape, 1, false);
+            scanThroughScreen(terminal, shape, 1);
+            printRow(name.constData(), "screen: Enter to grid refilled", scanThroughScreen(terminal, shape, scans));
+            scanDirectly(terminal.screen(), shape, 1, false);
             printRow(name.constData(), "write, then refresh: 2 round trips",
-                     terminal.scanDirectly(shape, scans, false));
-            printRow(name.constData(), "pipelined: 1 round trip", terminal.scanDirectly(shape, scans, true));
+                     scanDirectly(terminal.screen(), shape, scans, false));
+            printRow(name.constData(), "pipelined: 1 round trip", scanDirectly(terminal.screen(), shape, scans, true));
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scan_bench: %s\n", e.what());

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/SoundPlayer.h"
-#include "platform/ui/ErrorBox.h"
+#include "devtools/Recorders.h"
 #include "shell/WmsApp.h"
 #include "tests/harness/TestDatabase.h"
 
@@ -11,23 +10,6 @@
 #include <array>
 #include <memory>
 #include <ostream>
-
-// Stands in for the error box: keeps what it would have shown.
-class ErrorRecorder : public ErrorReporter {
-public:
-    void showError(const QString& text) override { messages << text; }
-    QStringList messages;
-};
-
-// Stands in for the media player: keeps the paths it was asked to play.
-class RecordingPlayer : public SoundPlayer {
-public:
-    explicit RecordingPlayer(QStringList& played) : played_(played) {}
-    void play(const QString& path) override { played_ << path; }
-
-private:
-    QStringList& played_;
-};
 
 // Which way the application's connections reach the main test server:
 // straight, or through the pooler in front of it, as at a site with many

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace devtools {
+
+// What the scanning screen told the operator about a scan, read from its
+// message line and the sound it asked for.
+enum class ScanOutcome {
+    Stored,           // the OK sound
+    Refused,          // the error sound and why: nothing was stored
+    InDoubtStored,    // the link dropped at the commit; the server, asked, had stored it
+    InDoubtNotStored, // the link dropped at the commit; the server, asked, had not
+    NotKnown,         // the link dropped and the server could not be asked
+    LaterStored,      // a later scan's note: this earlier scan was stored after all
+    LaterNotStored,   // a later scan's note: this earlier scan was not stored
+};
+
+// One line of a terminal's log: barcode, outcome, Enter-to-grid time in ms
+// ("-" for a note) and the message line as shown, separated by tabs.
+struct ScanLine {
+    QString barcode;
+    ScanOutcome outcome = ScanOutcome::Stored;
+    double ms = -1; // below 0 for a note about an earlier scan
+    QString message;
+};
+
+QString outcomeName(ScanOutcome outcome);
+QString formatLine(const ScanLine& line);
+// Nothing for a comment ("# ...") or an empty line; throws
+// std::runtime_error on anything else that is not a scan line.
+std::optional<ScanLine> parseLine(const QString& text);
+
+} // namespace devtools

@@ -1,0 +1,96 @@
+// A headless scanning terminal: the client's own scanning screen, offscreen,
+// on one document, scanning a list of barcodes as an operator would, and
+// writing one line per scan (devtools/ScanningTerminal.h: barcode, outcome,
+// Enter-to-grid ms, message). The load test and the terminals benchmark run
+// many of them at once.
+//
+//   mwmskt_terminal --port P --password X --db D --document NR
+//       (--barcodes B1,B2,... | --pattern T03-#### --count 100 [--first 1])
+//       [--host 127.0.0.1] [--work-point PL1] [--operator terminal] [--quantity 1]
+//       [--response-timeout-ms 10000] [--out FILE] [--wait-for-go]
+//
+// It prints "# ready" once the document is open and, with --wait-for-go,
+// waits for a line on standard input before the first scan, so that many
+// terminals can start scanning together; "# done" follows the last scan.
+
+#include "devtools/CommandLine.h"
+#include "devtools/ScanningTerminal.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+// "T03-####" with count 3 and first 1: T03-0001, T03-0002, T03-0003.
+QStringList barcodesOf(const QStringList& args)
+{
+    const QString list = argument(args, QStringLiteral("--barcodes"), QString());
+    if (!list.isEmpty())
+        return list.split(QLatin1Char(','));
+    const QString pattern = argument(args, QStringLiteral("--pattern"), QString());
+    const qsizetype digits = pattern.count(QLatin1Char('#'));
+    if (digits == 0)
+        throw std::runtime_error("give --barcodes, or --pattern with #s for the scan's number");
+    const QString hashes(digits, QLatin1Char('#'));
+    if (!pattern.contains(hashes))
+        throw std::runtime_error("the #s of --pattern must stand together");
+    const int count = argument(args, QStringLiteral("--count"), QStringLiteral("1")).toInt();
+    const int first = argument(args, QStringLiteral("--first"), QStringLiteral("1")).toInt();
+    QStringList barcodes;
+    for (int n = first; n < first + count; ++n)
+        barcodes << QString(pattern).replace(hashes, QStringLiteral("%1").arg(n, int(digits), 10, QLatin1Char('0')));
+    return barcodes;
+}
+
+void run(const QStringList& args, QTextStream& out)
+{
+    devtools::ScanningTerminal::Target target;
+    target.company = serverArguments(args);
+    target.company.responseTimeoutMs =
+        argument(args, QStringLiteral("--response-timeout-ms"), QStringLiteral("10000")).toInt();
+    target.document = argument(args, QStringLiteral("--document"), QString());
+    target.workPoint = argument(args, QStringLiteral("--work-point"), target.workPoint);
+    target.operatorCode = argument(args, QStringLiteral("--operator"), target.operatorCode);
+    const double quantity = argument(args, QStringLiteral("--quantity"), QStringLiteral("1")).toDouble();
+    const QStringList barcodes = barcodesOf(args);
+
+    devtools::ScanningTerminal terminal(target);
+    out << "# ready" << Qt::endl;
+    if (args.contains(QStringLiteral("--wait-for-go"))) {
+        std::string go;
+        std::getline(std::cin, go);
+    }
+    for (const QString& barcode : barcodes) {
+        for (const devtools::ScanLine& line : terminal.scan(barcode, quantity))
+            out << devtools::formatLine(line) << Qt::endl;
+    }
+    out << "# done" << Qt::endl;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    db::useIsoDateStyle();
+    QApplication application(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    try {
+        const QString path = argument(args, QStringLiteral("--out"), QString());
+        QFile file(path);
+        if (path.isEmpty() ? !file.open(stdout, QIODevice::WriteOnly) : !file.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write " +
+                                     (path.isEmpty() ? std::string("to standard output") : path.toStdString()));
+        QTextStream out(&file);
+        run(args, out);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mwmskt_terminal: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
