@@ -21,6 +21,11 @@ db::ConnectionSettings benchSettings(const QStringList& arguments);
 // has barcode BC<i, six digits>; the document's lines are the articles
 // (661 j) mod `articles`.
 void fillLargeCompany(const db::ConnectionSettings& settings, int articles, int locations, int lines, int scans);
+// The barcode of the n-th line (from 0, wrapping round) of that document.
+inline QString benchLineBarcode(int n, int lines, int articles)
+{
+    return QStringLiteral("BC%1").arg((qint64(n % lines) * 661) % articles, 6, 10, QLatin1Char('0'));
+}
 // Replaces the location links with `rows` distinct ones, spread over all
 // articles and locations.
 void fillLocationLinks(const db::ConnectionSettings& settings, int rows, int articles, int locations);

@@ -24,10 +24,9 @@ struct Shape {
     int articles, locations, lines, storedScans, links;
 };
 
-// The barcode of the document's n-th line (see fillLargeCompany).
 QString lineBarcode(const Shape& shape, int n)
 {
-    return QStringLiteral("BC%1").arg((qint64(n % shape.lines) * 661) % shape.articles, 6, 10, QLatin1Char('0'));
+    return benchLineBarcode(n, shape.lines, shape.articles);
 }
 
 // What the operator does: the barcode typed, then Enter, timed by the terminal.

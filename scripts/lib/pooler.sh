@@ -48,13 +48,14 @@ _pooler_userlist() {
     esac
 }
 
-# pooler_start DIR PORT CLUSTER_DIR CLUSTER_PORT USER PASSWORD : start
-# pgbouncer on 127.0.0.1:PORT in front of the cluster listening on
+# pooler_start DIR PORT CLUSTER_DIR CLUSTER_PORT USER PASSWORD [POOL_SIZE] :
+# start pgbouncer on 127.0.0.1:PORT in front of the cluster listening on
 # CLUSTER_PORT, taking any database name, for USER, who may also read its
-# admin console (SHOW …). Returns once USER, with PASSWORD, has run a
-# statement on the server through it.
+# admin console (SHOW …), with at most POOL_SIZE server connections (2) per
+# database. Returns once USER, with PASSWORD, has run a statement on the
+# server through it.
 pooler_start() {
-    local dir=$1 port=$2 cluster_dir=$3 cluster_port=$4 user=$5 password=$6 pid='' out
+    local dir=$1 port=$2 cluster_dir=$3 cluster_port=$4 user=$5 password=$6 pool_size=${7:-2} pid='' out
 
     mkdir -p "$dir"
     chmod 700 "$dir"
@@ -76,7 +77,7 @@ auth_type = scram-sha-256
 auth_file = $dir/userlist.txt
 stats_users = $user
 ; tests run one or two at a time, and every test has databases of its own
-default_pool_size = 2
+default_pool_size = $pool_size
 max_client_conn = 50
 logfile = $dir/pgbouncer.log
 pidfile = $dir/pgbouncer.pid
