@@ -37,12 +37,9 @@ void prepare(AppFixture& f, const QString& jasIp = QStringLiteral("srv.example.c
 // Opens the login from the menu as an operator would, types and clicks Login.
 void login(AppFixture& f, const QString& company, const QString& user, const QString& password)
 {
-    TmMenuWmsKT& menu = f.app().mMenuWmsKT;
-    if (!menu.isVisible())
-        menu.show();
     TmLogin& screen = f.app().mLogin;
     if (!screen.isVisible())
-        QTest::mouseClick(menu.ButtonLogin, Qt::LeftButton);
+        f.openLogin();
     screen.Edit1->setText(company);
     screen.Edit2->setText(user);
     screen.Edit3->setText(password);
@@ -178,8 +175,7 @@ TEST(LoginTest, AMistypedCompanyIsRememberedButNeverThePassword)
     f.app().mLogin.reject();
     AppFixture again;
     QFile::copy(f.home(QStringLiteral("nuvmob.json")), again.home(QStringLiteral("nuvmob.json")));
-    again.app().mMenuWmsKT.show();
-    QTest::mouseClick(again.app().mMenuWmsKT.ButtonLogin, Qt::LeftButton);
+    again.openLogin();
     EXPECT_EQ(again.app().mLogin.Edit1->text(), QStringLiteral("Frma SRL"));
     EXPECT_EQ(again.app().mLogin.Edit2->text(), QStringLiteral("Ana"));
     EXPECT_TRUE(again.app().mLogin.Edit3->text().isEmpty());
@@ -195,8 +191,7 @@ TEST(LoginTest, ACorruptRememberedLoginGivesAnEmptyFormAndIsReplaced)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("{\"company\": \"Firma");
     }
-    f.app().mMenuWmsKT.show();
-    QTest::mouseClick(f.app().mMenuWmsKT.ButtonLogin, Qt::LeftButton);
+    f.openLogin();
     ASSERT_EQ(f.errors().size(), 1);
     EXPECT_TRUE(f.errors()[0].startsWith(QStringLiteral("The remembered login ") +
                                          f.home(QStringLiteral("nuvmob.json")) + QStringLiteral(" could not be read:")))

@@ -1,9 +1,26 @@
 #include "tests/harness/AppFixture.h"
 
 #include "data/u_dmCon.h"
+#include "data/u_mLogin.h"
+#include "shell/u_mMenuWmsKT.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+EnvironmentVariable::EnvironmentVariable(const char* name, const QString& value) : name_(name)
+{
+    qputenv(name_, value.toLocal8Bit());
+}
+
+EnvironmentVariable::~EnvironmentVariable()
+{
+    qunsetenv(name_);
+}
 
 AppFixture::AppFixture(const Options& options)
 {
@@ -45,6 +62,17 @@ AppFixture::AppFixture(const Options& options)
     auto recorder = std::make_unique<ErrorRecorder>();
     recorder_ = recorder.get();
     app_->errors().setReporter(std::move(recorder));
+}
+
+void AppFixture::openLogin()
+{
+    TmMenuWmsKT& menu = app_->mMenuWmsKT;
+    if (!menu.isVisible())
+        menu.show();
+    QSignalSpy shown(&app_->mLogin, &TmLogin::formShown);
+    QTest::mouseClick(menu.ButtonLogin, Qt::LeftButton);
+    if (shown.isEmpty() && !shown.wait(30'000))
+        ADD_FAILURE() << "the login screen never ran its show steps";
 }
 
 void AppFixture::targetCompany()

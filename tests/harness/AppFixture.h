@@ -27,6 +27,19 @@ private:
     QStringList& played_;
 };
 
+// Sets an environment variable (libpq reads PGPASSFILE, PGSSLROOTCERT and
+// the like at every connection) and unsets it again.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const QString& value);
+    ~EnvironmentVariable();
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    const char* name_;
+};
+
 // A whole fresh application on its own databases (registry, company,
 // general) and its own home folder, with a settings file pointing at them.
 class AppFixture {
@@ -52,6 +65,9 @@ public:
 
     // Points conNuv at the company database, as a login would.
     void targetCompany();
+    // Opens the login from the menu as an operator would, and waits until it
+    // has run its show steps.
+    void openLogin();
 
 private:
     QTemporaryDir dir_;
