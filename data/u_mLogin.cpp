@@ -196,10 +196,13 @@ void TmLogin::loginSequence()
     dsLogin.userName = user;
     dsLogin.save(rememberedLoginPath());
 
-    // 2. Windows terminals always go over SSL.
+    // 2. Windows terminals always go over SSL; a site that also has the
+    // server's certificate checked keeps that check.
     if (windows_) {
-        for (db::Connection* con : {&dm.conNuvMob, &dm.conNuvGen, &dm.conNuv})
-            con->setSslMode(QStringLiteral("require"));
+        for (db::Connection* con : {&dm.conNuvMob, &dm.conNuvGen, &dm.conNuv}) {
+            if (!db::isSslRequired(con->settings().sslMode))
+                con->setSslMode(QStringLiteral("require"));
+        }
     }
 
     // 3-4.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -230,6 +231,53 @@ TEST(LoginTest, OnWindowsEveryConnectionRequiresSsl)
                 .arg(f.company.name(), f.registry.name())),
         QStringLiteral("true"));
 }
+
+struct SslCase {
+    const char* name;
+    const char* configured; // database/sslMode
+    const char* used;
+    bool refused; // checks a certificate it has no root for
+};
+void PrintTo(const SslCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WindowsSslTest : public ::testing::TestWithParam<SslCase> {};
+
+TEST_P(WindowsSslTest, ALoginRaisesAWeakerModeToRequireAndKeepsAStricterOne)
+{
+    const SslCase& c = GetParam();
+    // No root certificate to trust: a mode that checks the server's certificate refuses it.
+    const QTemporaryDir certificates;
+    const QString root = certificates.filePath(QStringLiteral("root.crt"));
+    const EnvironmentVariable rootCertificate("PGSSLROOTCERT", root);
+    AppFixture f({.extraSettings = QStringLiteral("[database]\nsslMode=%1\n").arg(QString::fromLatin1(c.configured)),
+                  .windows = true});
+    prepare(f);
+    login(f, QStringLiteral("Firma SRL"), QStringLiteral("Ana"), QStringLiteral("Secret1"));
+
+    const TdmCon& dm = f.app().dmCon;
+    for (const db::Connection* con : {&dm.conNuvMob, &dm.conNuvGen, &dm.conNuv})
+        EXPECT_EQ(con->settings().sslMode, QString::fromLatin1(c.used)) << con->name().toStdString();
+    if (!c.refused) {
+        EXPECT_EQ(f.errors(), QStringList());
+        return;
+    }
+    ASSERT_EQ(f.errors().size(), 1);
+    EXPECT_TRUE(f.errors()[0].contains(QStringLiteral("root certificate file \"%1\" does not exist").arg(root)))
+        << f.errors()[0].toStdString();
+    EXPECT_TRUE(f.app().mLogin.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, WindowsSslTest,
+                         ::testing::Values(SslCase{"Disable", "disable", "require", false},
+                                           SslCase{"Allow", "allow", "require", false},
+                                           SslCase{"Prefer", "prefer", "require", false},
+                                           SslCase{"Require", "require", "require", false},
+                                           SslCase{"VerifyCa", "verify-ca", "verify-ca", true},
+                                           SslCase{"VerifyFull", "verify-full", "verify-full", true}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(LoginTest, OnWindowsARegistryWithoutSslIsRefused)
 {
