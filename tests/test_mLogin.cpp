@@ -291,4 +291,55 @@ TEST(LoginTest, OnWindowsARegistryWithoutSslIsRefused)
     EXPECT_EQ(f.errors(), QStringList{QStringLiteral("SSL connection is not allowed.")});
 }
 
+enum class FileHolds { Nothing, ThePassword, AnotherPassword };
+
+struct PasswordFileCase {
+    const char* name;
+    bool inSettings;     // database/password holds the password
+    FileHolds file;      // the password file's line for the server
+    const char* refusal; // part of the message; nullptr: the login succeeds
+};
+void PrintTo(const PasswordFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PasswordFileTest : public ::testing::TestWithParam<PasswordFileCase> {};
+
+// A site may keep the password out of mwmskt.ini, in libpq's password file.
+TEST_P(PasswordFileTest, TheSettingsFileOrElseThePasswordFile)
+{
+    const PasswordFileCase& c = GetParam();
+    const TestServer server = TestServer::main();
+    const QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("pgpass")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // libpq ignores a password file that others may read.
+    ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    if (c.file != FileHolds::Nothing) {
+        const QString password = c.file == FileHolds::ThePassword ? server.password : QStringLiteral("wrong");
+        file.write(QStringLiteral("%1:%2:*:nuv:%3\n").arg(server.host).arg(server.port).arg(password).toUtf8());
+    }
+    file.close();
+    const EnvironmentVariable passwordFile("PGPASSFILE", file.fileName());
+
+    AppFixture f({.passwordInSettings = c.inSettings});
+    prepare(f);
+    login(f, QStringLiteral("Firma SRL"), QStringLiteral("Ana"), QStringLiteral("Secret1"));
+    if (!c.refusal) {
+        EXPECT_EQ(f.errors(), QStringList());
+        EXPECT_EQ(auditRows(f), 1);
+        return;
+    }
+    ASSERT_EQ(f.errors().size(), 1);
+    EXPECT_TRUE(f.errors()[0].contains(QString::fromLatin1(c.refusal))) << f.errors()[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PasswordFileTest,
+    ::testing::Values(PasswordFileCase{"OnlyInThePasswordFile", false, FileHolds::ThePassword, nullptr},
+                      PasswordFileCase{"TheSettingsFileComesFirst", true, FileHolds::AnotherPassword, nullptr},
+                      PasswordFileCase{"Nowhere", false, FileHolds::Nothing, "no password supplied"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 } // namespace

@@ -28,20 +28,21 @@ AppFixture::AppFixture(const Options& options)
     QFile ini(dir_.filePath(QStringLiteral("mwmskt.ini")));
     if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
         throw std::runtime_error("cannot write the settings file");
-    ini.write(QStringLiteral("[database]\n"
-                             "password=%1\n"
-                             "centralHost=%2\n"
-                             "centralPort=%3\n"
-                             "registryDatabase=%4\n"
-                             "generalDatabase=%5\n"
-                             "[sounds]\n"
-                             "url=%6\n"
-                             "[maker]\n"
-                             "webAddress=https://example.invalid/\n")
-                  .arg(server.password, server.host)
-                  .arg(server.port)
-                  .arg(registry.name(), general.name(), options.soundsUrl)
-                  .toUtf8());
+    ini.write(
+        QStringLiteral("[database]\n"
+                       "%1\n"
+                       "centralHost=%2\n"
+                       "centralPort=%3\n"
+                       "registryDatabase=%4\n"
+                       "generalDatabase=%5\n"
+                       "[sounds]\n"
+                       "url=%6\n"
+                       "[maker]\n"
+                       "webAddress=https://example.invalid/\n")
+            .arg(options.passwordInSettings ? QStringLiteral("password=") + server.password : QString(), server.host)
+            .arg(server.port)
+            .arg(registry.name(), general.name(), options.soundsUrl)
+            .toUtf8());
     ini.write(options.extraSettings.toUtf8());
     ini.close();
     QDir(dir_.path()).mkdir(QStringLiteral("home"));

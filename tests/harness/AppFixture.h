@@ -49,7 +49,8 @@ public:
         QString executableName = QStringLiteral("mWmsKT");
         bool windows = false;
         QString soundsUrl = QStringLiteral("http://127.0.0.1:9/nuvSounds/");
-        bool soundFiles = true; // the three sound files already in the home folder
+        bool soundFiles = true;         // the three sound files already in the home folder
+        bool passwordInSettings = true; // else libpq's password file must hold it
     };
     AppFixture() : AppFixture(Options{}) {}
     explicit AppFixture(const Options& options);
