@@ -195,9 +195,10 @@ void TmScaneazaWMS::FormShow()
                     QLocale().toString(pDataDoc, QLocale::ShortFormat));
     Label2->clear();
     Label3->clear();
+    showScanInputOnly();
 
     setKey(dsViewScanareStoc, *this);
-    dsViewScanareStoc.openOrRefresh();
+    dsViewScanareStoc.open();
     reportSettledScans();
 
     if (vSeOpresteScanarea && totalsEqual()) {
@@ -211,6 +212,17 @@ void TmScaneazaWMS::FormShow()
         LayoutTerminareScanare->setVisible(!vSeOpresteScanarea);
         Edit1->setFocus();
     }
+}
+
+void TmScaneazaWMS::showScanInputOnly()
+{
+    // Until this document's reconciliation is read, nothing on show may close
+    // a document: when the read fails, the previous visit's buttons would
+    // stamp this one, and its rows would stand under this title.
+    Layout1->show();
+    LayoutMarcheazaListat->hide();
+    LayoutTerminareScanare->hide();
+    dsViewScanareStoc.close();
 }
 
 bool TmScaneazaWMS::totalsEqual() const
@@ -243,8 +255,12 @@ void TmScaneazaWMS::recordScan(const QString& barcode)
         dsDocPozMarfaTM.setValue(QStringLiteral("cant"), NumberBox1->value());
         dsDocPozMarfaTM.setValue(QStringLiteral("id_terminal"), title_);
     } catch (...) {
-        // A row that could not be filled is never sent; the next scan starts clean.
+        // A row that could not be filled is never sent. The box is emptied, or
+        // the scanner's next code would be typed after this one and fail too;
+        // the operator, eyes on the goods, must hear that this one failed.
         dsDocPozMarfaTM.cancel();
+        mProc_.nuvPlay(QStringLiteral("beepERR.mp3"));
+        Edit1->clearConfirmed();
         throw;
     }
 
@@ -252,6 +268,7 @@ void TmScaneazaWMS::recordScan(const QString& barcode)
     // ever sent again by itself, since the first try may have been stored.
     bool answered = false; // the server answered, so it can tell about earlier scans too
     try {
+        dsViewScanareStoc.open(); // closed when the show could not read it
         const db::PostAndRefresh sent = db::postThenRefresh(dsDocPozMarfaTM, dsViewScanareStoc);
         answered = true;
         if (sent.refusal)

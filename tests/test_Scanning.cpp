@@ -468,20 +468,24 @@ TEST_F(ScanningTest, LosingFocusToTheErrorBoxIsNoSecondConfirmation)
     EXPECT_EQ(messages, QStringList{QStringLiteral("completati codBare !")});
 }
 
-TEST_F(ScanningTest, ABarcodeLongerThanItsColumnFailsBeforeAnythingIsSent)
+// A scanner types its next code into whatever the box still holds.
+TEST_F(ScanningTest, ABarcodeLongerThanItsColumnIsRefusedAloudAndTheNextScanStartsClean)
 {
     open("2");
-    const QString tooLong(49, QLatin1Char('7'));
-    scan(tooLong);
+    scan(QString(49, QLatin1Char('7')));
     EXPECT_EQ(f.errors(), QStringList{QStringLiteral(
                               "dsDocPozMarfaTM: Value too long for field 'cod_bare': at most 48 characters.")});
-    EXPECT_TRUE(played.isEmpty());
-    EXPECT_EQ(screen.Edit1->text(), tooLong);
+    EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepERR.mp3")});
+    EXPECT_TRUE(screen.Edit1->text().isEmpty());
     EXPECT_EQ(scans(), QString());
-    // The pending row was discarded: the next scan starts clean.
-    screen.Edit1->clearConfirmed();
+
     scan(QStringLiteral("B1"));
-    EXPECT_EQ(scans(), QStringLiteral("2024-03-05|AVZ|2|B1|1|Ana|mwmskt"));
+    const QString longest(48, QLatin1Char('7'));
+    scan(longest);
+    EXPECT_EQ(scans(),
+              QStringLiteral("2024-03-05|AVZ|2|B1|1|Ana|mwmskt,2024-03-05|AVZ|2|%1|1|Ana|mwmskt").arg(longest));
+    EXPECT_EQ(sounds(), (QStringList{"beepERR.mp3", "beepOK.mp3", "beepOK.mp3"}));
+    EXPECT_EQ(f.errors().size(), 1);
 }
 
 struct PanelCase {
@@ -517,6 +521,58 @@ INSTANTIATE_TEST_SUITE_P(
                           false, false, true, "nelistat"},
                       PanelCase{"NirWithoutScansIsComplete", "3", "", false, false, true, "nelistat"},
                       PanelCase{"EndedByHand", "2", "", true, true, false, ""}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+struct FailedShowCase {
+    const char* name;
+    const char* previous; // the document of the visit before, left in its closing state
+    const char* scansBefore;
+    const char* document; // the one whose reconciliation cannot be read
+    const char* gridAfterScan;
+};
+void PrintTo(const FailedShowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FailedShowTest : public ScanningTest, public ::testing::WithParamInterface<FailedShowCase> {};
+
+// Nothing of the visit before may stamp a document that was never completed.
+TEST_P(FailedShowTest, LeavesOnlyTheScanInputAndAnEmptyGrid)
+{
+    const FailedShowCase& c = GetParam();
+    f.company.exec(QString::fromLatin1(c.scansBefore));
+    open(c.previous);
+    ASSERT_FALSE(grid().isEmpty());
+    screen.reject();
+
+    f.company.exec(QStringLiteral("alter table locatie_art rename to locatie_art_away;"));
+    open(c.document);
+    ASSERT_EQ(f.errors().size(), 1);
+    EXPECT_TRUE(f.errors()[0].contains(QStringLiteral("locatie_art"))) << f.errors()[0].toStdString();
+    EXPECT_EQ(panels(), (Panels{true, false, false}));
+    EXPECT_EQ(grid(), QStringList());
+    EXPECT_TRUE(screen.Label1->text().startsWith(QStringLiteral("AVZ %1 din ").arg(c.document)));
+
+    // Once the server reads it again, the next scan is stored and shown.
+    f.company.exec(QStringLiteral("alter table locatie_art_away rename to locatie_art;"));
+    scan(QStringLiteral("B1"));
+    EXPECT_EQ(
+        f.company.count(QStringLiteral("select count(*) from doc_poz_marfa_tm where nr_doc = '%1'").arg(c.document)),
+        1);
+    EXPECT_EQ(grid(), QString::fromLatin1(c.gridAfterScan).split(QLatin1Char(',')));
+    EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepOK.mp3")});
+    EXPECT_TRUE(screen.Label2->text().isEmpty()) << screen.Label2->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AfterAVisit, FailedShowTest,
+    ::testing::Values(
+        FailedShowCase{"ThatOfferedMarkingPrinted", "1",
+                       "insert into doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, cod_bare, cant, emitent) "
+                       "values ('2024-03-05', 'AVZ', '1', 'B1', 2, 'x'), ('2024-03-05', 'AVZ', '1', 'B2', 1, 'x');",
+                       "2", "Apa|1|1"},
+        FailedShowCase{"ThatOfferedEndingByHand", "2", "", "1", "Apa|2|1,Bere|1|"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ScanningTest, AScanThatCompletesTheDocumentOffersMarkingItPrinted)
