@@ -327,7 +327,9 @@ void TmScaneazaWMS::showFailedScan(const QString& message, const std::optional<d
 
 bool TmScaneazaWMS::settleScan(const QString& barcode, const db::InDoubtError& failure)
 {
-    const QString dropped = failure.message() + QLatin1Char('\n');
+    // What became of the scan comes first, on a label of four lines; the
+    // cause, in libpq's first line, after it.
+    const QString cause = failure.message().section(QLatin1Char('\n'), 0, 0);
     // A server that stopped answering is not asked again at once: that
     // would only keep the operator waiting for the connect time-out.
     const bool silent = failure.cause() == db::DbError::Cause::NoAnswer;
@@ -337,7 +339,9 @@ bool TmScaneazaWMS::settleScan(const QString& barcode, const db::InDoubtError& f
         showStoredScan(barcode, QStringLiteral("The connection dropped, but the scan was stored."), refreshScans());
         return true;
     case db::TransactionStatus::Aborted:
-        showFailedScan(dropped + QStringLiteral("The scan was not stored: scan it again."), refreshScans());
+        showFailedScan(
+            joinedLines({QStringLiteral("The connection dropped and the scan was not stored: scan it again."), cause}),
+            refreshScans());
         return true;
     case db::TransactionStatus::InProgress:
     case db::TransactionStatus::Unreachable:
@@ -345,16 +349,18 @@ bool TmScaneazaWMS::settleScan(const QString& barcode, const db::InDoubtError& f
     }
     if (failure.transactionId() == 0) {
         // Not even the transaction's id arrived: the server cannot be asked.
-        showFailedScan(dropped + QStringLiteral("Whether the scan of %1 was stored is not known: look at the grid "
-                                                "before scanning it again.")
-                                     .arg(barcode),
+        showFailedScan(joinedLines({QStringLiteral("Whether the scan of %1 was stored is not known: look at the grid "
+                                                   "before scanning it again.")
+                                        .arg(barcode),
+                                    cause}),
                        silent ? std::nullopt : refreshScans());
         return false;
     }
     unsettled_.push_back({failure.transactionId(), barcode, Label1->text()});
-    showFailedScan(dropped + QStringLiteral("Whether the scan of %1 was stored is not known yet; you will be told "
-                                            "here once the server answers.")
-                                 .arg(barcode),
+    showFailedScan(joinedLines({QStringLiteral("Whether the scan of %1 was stored is not known yet; you will be told "
+                                               "here once the server answers.")
+                                    .arg(barcode),
+                                cause}),
                    std::nullopt);
     return false;
 }

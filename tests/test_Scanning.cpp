@@ -271,7 +271,8 @@ TEST_F(ScanningTest, AScanWhoseConnectionBreaksIsReportedAndNeverSentAgain)
     scan(QStringLiteral("B1"));
     // The server, asked on a fresh connection, knows the scan's transaction
     // never committed.
-    EXPECT_TRUE(screen.Label2->text().endsWith(QLatin1String("The scan was not stored: scan it again.")))
+    EXPECT_TRUE(screen.Label2->text().startsWith(
+        QLatin1String("The connection dropped and the scan was not stored: scan it again.\n")))
         << screen.Label2->text().toStdString();
     EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepERR.mp3")});
     EXPECT_EQ(f.company.scalar(QStringLiteral("select last_value from attempts")), QStringLiteral("1"));
@@ -331,7 +332,7 @@ TEST_P(SettlingTest, ACommitWhoseAnswerIsLostIsSettledByTheServer)
         const char* what;
         Fault fault;
         int stored;
-        const char* labelEnd;
+        const char* labelStart; // the outcome, then the cause
         const char* sound;
         QStringList grid;
     };
@@ -345,7 +346,7 @@ TEST_P(SettlingTest, ACommitWhoseAnswerIsLostIsSettledByTheServer)
         {"cut before the commit reached the server",
          Fault::CutBeforeCommit,
          0,
-         "The scan was not stored: scan it again.",
+         "The connection dropped and the scan was not stored: scan it again.\n",
          "beepERR.mp3",
          {"Apa|1|"}},
     };
@@ -357,7 +358,8 @@ TEST_P(SettlingTest, ACommitWhoseAnswerIsLostIsSettledByTheServer)
         scan(QStringLiteral("B1"));
         EXPECT_TRUE(link.fired());
         EXPECT_EQ(stored(), c.stored);
-        EXPECT_TRUE(screen.Label2->text().endsWith(QLatin1String(c.labelEnd))) << screen.Label2->text().toStdString();
+        EXPECT_TRUE(screen.Label2->text().startsWith(QLatin1String(c.labelStart)))
+            << screen.Label2->text().toStdString();
         EXPECT_EQ(sounds(), QStringList{QString::fromLatin1(c.sound)});
         EXPECT_EQ(grid(), c.grid);
         EXPECT_TRUE(f.errors().isEmpty()) << f.errors().join('\n').toStdString();
@@ -370,9 +372,9 @@ TEST_F(BadLinkTest, AnOutcomeTheServerCannotTellYetIsToldAtTheNextSuccessfulStat
     // The link stays down after the cut: the server cannot be asked.
     link.arm(Fault::CutBeforeCommit, devtools::FaultProxy::Afterwards::Refuse);
     scan(QStringLiteral("B1"));
-    EXPECT_TRUE(screen.Label2->text().endsWith(
+    EXPECT_TRUE(screen.Label2->text().startsWith(
         QLatin1String("Whether the scan of B1 was stored is not known yet; you will be told here once the server "
-                      "answers.")))
+                      "answers.\n")))
         << screen.Label2->text().toStdString();
     EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepERR.mp3")});
 
@@ -397,10 +399,9 @@ TEST_F(BadLinkTest, ASilentLinkFailsTheScanWithinTheTimeOut)
     played.clear();
     scan(QStringLiteral("B1"));
     EXPECT_EQ(stored(), 1);
-    EXPECT_TRUE(screen.Label2->text().startsWith(
-        QLatin1String("The database server did not answer within 1 s. Check the network connection.\n")))
-        << screen.Label2->text().toStdString();
-    EXPECT_TRUE(screen.Label2->text().endsWith(QLatin1String("look at the grid before scanning it again.")));
+    EXPECT_EQ(screen.Label2->text(),
+              QStringLiteral("Whether the scan of B1 was stored is not known: look at the grid before scanning it "
+                             "again.\nThe database server did not answer within 1 s. Check the network connection."));
     EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepERR.mp3")});
     expectTheNextScanGoesThrough();
 }
