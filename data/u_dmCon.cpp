@@ -10,37 +10,55 @@ namespace {
 // The design-time user of all three connections; the password is the site's.
 const QString kUser = QStringLiteral("nuv");
 
-db::ConnectionSettings connectionSettings(const DeploymentSettings& settings, const QString& title, const QString& host,
-                                          int port, const QString& database, const QStringList& needed)
+// Where one connection points: the keys of the settings file that say so.
+struct Target {
+    QString hostKey;
+    QString portKey;
+    QString databaseKey;
+    QString defaultDatabase;
+    QStringList needed; // the keys it cannot connect without
+};
+
+db::ConnectionSettings connectionSettings(const DeploymentSettings& settings, const QString& title,
+                                          const Target& target)
 {
+    const QString password = QStringLiteral("database/password");
+    const QString sslMode = QStringLiteral("database/sslMode");
+    const QString idleClose = QStringLiteral("database/idleCloseSeconds");
+    const QString responseTimeout = QStringLiteral("database/responseTimeoutSeconds");
     db::ConnectionSettings s;
     s.user = kUser;
-    s.password = settings.string(QStringLiteral("database/password"));
-    s.host = host;
-    s.port = port;
-    s.database = database;
-    s.sslMode = settings.string(QStringLiteral("database/sslMode"), QStringLiteral("disable"));
+    // Without one, libpq takes the password from the user's password file.
+    s.password = settings.string(password);
+    s.host = settings.string(target.hostKey);
+    s.port = settings.integer(target.portKey, 5432);
+    s.database = settings.string(target.databaseKey, target.defaultDatabase);
+    s.sslMode = settings.string(sslMode, QStringLiteral("disable"));
     s.applicationName = title;
-    s.idleCloseMs = settings.integer(QStringLiteral("database/idleCloseSeconds"), 60) * 1000;
-    s.responseTimeoutMs = std::max(1, settings.integer(QStringLiteral("database/responseTimeoutSeconds"), 10)) * 1000;
-    s.unusableReason = settings.missing(needed);
+    s.idleCloseMs = settings.integer(idleClose, 60) * 1000;
+    s.responseTimeoutMs = std::max(1, settings.integer(responseTimeout, 10)) * 1000;
+    s.unusableReason = settings.missing(target.needed);
+    if (s.unusableReason.isEmpty())
+        s.unusableReason = settings.unreadable(
+            {password, sslMode, idleClose, responseTimeout, target.hostKey, target.portKey, target.databaseKey});
     return s;
 }
 
 db::ConnectionSettings companySettings(const DeploymentSettings& s, const QString& title)
 {
-    return connectionSettings(s, title, s.string(QStringLiteral("database/companyHost")),
-                              s.integer(QStringLiteral("database/companyPort"), 5432),
-                              s.string(QStringLiteral("database/companyDatabase"), QStringLiteral("nuv1")),
-                              {QStringLiteral("database/password")});
+    return connectionSettings(s, title,
+                              {QStringLiteral("database/companyHost"),
+                               QStringLiteral("database/companyPort"),
+                               QStringLiteral("database/companyDatabase"),
+                               QStringLiteral("nuv1"),
+                               {}});
 }
 
 db::ConnectionSettings centralSettings(const DeploymentSettings& s, const QString& title, const QString& databaseKey,
                                        const QString& database)
 {
-    return connectionSettings(s, title, s.string(QStringLiteral("database/centralHost")),
-                              s.integer(QStringLiteral("database/centralPort"), 5432), s.string(databaseKey, database),
-                              {QStringLiteral("database/password"), QStringLiteral("database/centralHost")});
+    const QString host = QStringLiteral("database/centralHost");
+    return connectionSettings(s, title, {host, QStringLiteral("database/centralPort"), databaseKey, database, {host}});
 }
 
 std::vector<db::FieldDef> emitentFields()

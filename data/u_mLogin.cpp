@@ -1,13 +1,15 @@
 #include "data/u_mLogin.h"
 
 #include "data/u_dmCon.h"
-#include "platform/DeploymentSettings.h"
 #include "platform/db/SqlResource.h"
+#include "platform/DeploymentSettings.h"
 #include "platform/Download.h"
 #include "platform/Error.h"
 #include "platform/ui/ErrorBox.h"
 #include "platform/ui/Look.h"
+#include "platform/ui/WaitCursor.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -81,7 +83,27 @@ void TmLogin::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     Edit3->setFocus();
+    // Not yet: the window is drawn only after this event, and fetching the
+    // sounds first would leave the operator looking at nothing.
+    showStepsDue_ = true;
+}
+
+void TmLogin::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    if (!showStepsDue_)
+        return;
+    showStepsDue_ = false;
+    // Queued, so that this first paint reaches the screen before the steps run.
+    QMetaObject::invokeMethod(this, &TmLogin::runShowSteps, Qt::QueuedConnection);
+}
+
+void TmLogin::runShowSteps()
+{
+    if (!isVisible()) // closed before it was drawn; the next showing runs them
+        return;
     errors_.run([this] { FormShow(); });
+    emit formShown();
 }
 
 QString TmLogin::rememberedLoginPath() const
@@ -89,16 +111,29 @@ QString TmLogin::rememberedLoginPath() const
     return QDir(homeFolder_).filePath(QStringLiteral("nuvmob.json"));
 }
 
-QString TmLogin::downloadMissingSounds() const
+QString TmLogin::downloadMissingSounds()
 {
-    const QString key = QStringLiteral("sounds/url");
-    QStringList failures;
+    QStringList missingFiles;
     for (const QString& name : soundFiles()) {
+        if (!QFileInfo::exists(QDir(homeFolder_).filePath(name)))
+            missingFiles << name;
+    }
+    if (missingFiles.isEmpty())
+        return {};
+    const QString key = QStringLiteral("sounds/url");
+    // A site without a sound server runs silent; an error box at every
+    // opening of the login would only train operators to dismiss it.
+    if (const QString unset = settings_.missing({key}); !unset.isEmpty()) {
+        if (!soundsUrlReported_)
+            qWarning().noquote() << QStringLiteral("%1; the sound files are not fetched.").arg(unset);
+        soundsUrlReported_ = true;
+        return {};
+    }
+
+    const WaitCursor waiting;
+    QStringList failures;
+    for (const QString& name : missingFiles) {
         const QString path = QDir(homeFolder_).filePath(name);
-        if (QFileInfo::exists(path))
-            continue;
-        if (const QString missing = settings_.missing({key}); !missing.isEmpty())
-            return QStringLiteral("Could not download %1: %2").arg(name, missing);
         const QUrl url(settings_.string(key) + name);
         const Download download = downloadFile(url, path, soundTimeoutMs);
         if (download.failure.isEmpty())
@@ -161,10 +196,13 @@ void TmLogin::loginSequence()
     dsLogin.userName = user;
     dsLogin.save(rememberedLoginPath());
 
-    // 2. Windows terminals always go over SSL.
+    // 2. Windows terminals always go over SSL; a site that also has the
+    // server's certificate checked keeps that check.
     if (windows_) {
-        for (db::Connection* con : {&dm.conNuvMob, &dm.conNuvGen, &dm.conNuv})
-            con->setSslMode(QStringLiteral("require"));
+        for (db::Connection* con : {&dm.conNuvMob, &dm.conNuvGen, &dm.conNuv}) {
+            if (!db::isSslRequired(con->settings().sslMode))
+                con->setSslMode(QStringLiteral("require"));
+        }
     }
 
     // 3-4.

@@ -42,12 +42,19 @@ public:
     // The sound files the scanning screen plays, fetched when missing.
     static const QStringList& soundFiles();
 
+signals:
+    // The show steps have run: the sounds are fetched and the form holds the
+    // remembered login.
+    void formShown();
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    void runShowSteps();
     QString rememberedLoginPath() const;
-    QString downloadMissingSounds() const;
+    QString downloadMissingSounds();
     void loginSequence();
     void closeLoginQueries();
 
@@ -57,4 +64,6 @@ private:
     const QString homeFolder_;
     const bool windows_;
     const QString title_;
+    bool showStepsDue_ = false;
+    bool soundsUrlReported_ = false;
 };

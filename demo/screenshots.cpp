@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -99,8 +100,12 @@ int main(int argc, char* argv[])
     menu.show();
     shot.shoot(menu, "menu-before-login");
 
-    shot.click(menu.ButtonLogin);
     TmLogin& login = app.mLogin;
+    QSignalSpy loginShown(&login, &TmLogin::formShown);
+    shot.click(menu.ButtonLogin);
+    // The login fills its form once it is drawn and has fetched the sounds.
+    if (loginShown.isEmpty() && !loginShown.wait(30'000))
+        std::fprintf(stderr, "the login screen never ran its show steps\n");
     login.Edit1->setText(QStringLiteral("Demo Depozit SRL"));
     login.Edit2->setText(QStringLiteral("ana"));
     login.Edit3->setText(QStringLiteral("1234"));

@@ -15,9 +15,17 @@ DeploymentSettings DeploymentSettings::load(const QStringList& candidates)
         settings.path_ = *found;
         const QSettings ini(settings.path_, QSettings::IniFormat);
         for (const QString& key : ini.allKeys()) {
-            const QString value = ini.value(key).toString().trimmed();
-            if (!value.isEmpty())
-                settings.values_.insert(key, value);
+            const QVariant value = ini.value(key);
+            // None of our settings is a list: a value read as one was written
+            // with a comma outside quotes, and the spaces around it are lost.
+            if (value.typeId() == QMetaType::QStringList) {
+                settings.unreadable_ << key;
+                continue;
+            }
+            // Kept as written: spaces inside quotes belong to a password.
+            const QString text = value.toString();
+            if (!text.trimmed().isEmpty())
+                settings.values_.insert(key, text);
         }
     }
     return settings;
@@ -44,8 +52,21 @@ QString DeploymentSettings::missing(const QStringList& keys) const
         return QStringLiteral("No settings file found (looked for %1); it must set %2")
             .arg(candidates_.join(QLatin1String(", ")), needed);
     for (const QString& key : keys) {
+        if (const QString problem = unreadable({key}); !problem.isEmpty())
+            return problem;
         if (!values_.contains(key))
             return QStringLiteral("The setting %1 is missing from %2").arg(key, path_);
+    }
+    return {};
+}
+
+QString DeploymentSettings::unreadable(const QStringList& keys) const
+{
+    for (const QString& key : keys) {
+        if (unreadable_.contains(key))
+            return QStringLiteral("The setting %1 in %2 holds a comma outside quotes; write its value in double "
+                                  "quotes")
+                .arg(key, path_);
     }
     return {};
 }

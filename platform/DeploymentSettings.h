@@ -12,14 +12,20 @@ public:
     // Reads the first of the candidate files that exists.
     static DeploymentSettings load(const QStringList& candidates);
 
+    // A value that cannot be read (see unreadable()) reads as the fallback.
     QString string(const QString& key, const QString& fallback = {}) const;
     int integer(const QString& key, int fallback) const;
-    // Empty when every key is present; otherwise a message naming the first
-    // missing key (or the missing file) for the operator to pass on.
+    // Empty when every key is present and readable; otherwise a message
+    // naming the first key that is not (or the missing file) for the
+    // operator to pass on.
     QString missing(const QStringList& keys) const;
+    // Empty unless one of these keys, which may be absent, is written in a
+    // way that cannot be read: a message naming the first such key.
+    QString unreadable(const QStringList& keys) const;
 
 private:
     QStringList candidates_;
     QString path_; // the file read; empty when none exists
     QMap<QString, QString> values_;
+    QStringList unreadable_; // keys whose value the INI format split at unquoted commas
 };

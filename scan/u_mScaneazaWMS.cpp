@@ -195,9 +195,10 @@ void TmScaneazaWMS::FormShow()
                     QLocale().toString(pDataDoc, QLocale::ShortFormat));
     Label2->clear();
     Label3->clear();
+    showScanInputOnly();
 
     setKey(dsViewScanareStoc, *this);
-    dsViewScanareStoc.openOrRefresh();
+    dsViewScanareStoc.open();
     reportSettledScans();
 
     if (vSeOpresteScanarea && totalsEqual()) {
@@ -211,6 +212,17 @@ void TmScaneazaWMS::FormShow()
         LayoutTerminareScanare->setVisible(!vSeOpresteScanarea);
         Edit1->setFocus();
     }
+}
+
+void TmScaneazaWMS::showScanInputOnly()
+{
+    // Until this document's reconciliation is read, nothing on show may close
+    // a document: when the read fails, the previous visit's buttons would
+    // stamp this one, and its rows would stand under this title.
+    Layout1->show();
+    LayoutMarcheazaListat->hide();
+    LayoutTerminareScanare->hide();
+    dsViewScanareStoc.close();
 }
 
 bool TmScaneazaWMS::totalsEqual() const
@@ -243,8 +255,12 @@ void TmScaneazaWMS::recordScan(const QString& barcode)
         dsDocPozMarfaTM.setValue(QStringLiteral("cant"), NumberBox1->value());
         dsDocPozMarfaTM.setValue(QStringLiteral("id_terminal"), title_);
     } catch (...) {
-        // A row that could not be filled is never sent; the next scan starts clean.
+        // A row that could not be filled is never sent. The box is emptied, or
+        // the scanner's next code would be typed after this one and fail too;
+        // the operator, eyes on the goods, must hear that this one failed.
         dsDocPozMarfaTM.cancel();
+        mProc_.nuvPlay(QStringLiteral("beepERR.mp3"));
+        Edit1->clearConfirmed();
         throw;
     }
 
@@ -252,6 +268,7 @@ void TmScaneazaWMS::recordScan(const QString& barcode)
     // ever sent again by itself, since the first try may have been stored.
     bool answered = false; // the server answered, so it can tell about earlier scans too
     try {
+        dsViewScanareStoc.open(); // closed when the show could not read it
         const db::PostAndRefresh sent = db::postThenRefresh(dsDocPozMarfaTM, dsViewScanareStoc);
         answered = true;
         if (sent.refusal)
@@ -310,7 +327,9 @@ void TmScaneazaWMS::showFailedScan(const QString& message, const std::optional<d
 
 bool TmScaneazaWMS::settleScan(const QString& barcode, const db::InDoubtError& failure)
 {
-    const QString dropped = failure.message() + QLatin1Char('\n');
+    // What became of the scan comes first, on a label of four lines; the
+    // cause, in libpq's first line, after it.
+    const QString cause = failure.message().section(QLatin1Char('\n'), 0, 0);
     // A server that stopped answering is not asked again at once: that
     // would only keep the operator waiting for the connect time-out.
     const bool silent = failure.cause() == db::DbError::Cause::NoAnswer;
@@ -320,7 +339,9 @@ bool TmScaneazaWMS::settleScan(const QString& barcode, const db::InDoubtError& f
         showStoredScan(barcode, QStringLiteral("The connection dropped, but the scan was stored."), refreshScans());
         return true;
     case db::TransactionStatus::Aborted:
-        showFailedScan(dropped + QStringLiteral("The scan was not stored: scan it again."), refreshScans());
+        showFailedScan(
+            joinedLines({QStringLiteral("The connection dropped and the scan was not stored: scan it again."), cause}),
+            refreshScans());
         return true;
     case db::TransactionStatus::InProgress:
     case db::TransactionStatus::Unreachable:
@@ -328,16 +349,18 @@ bool TmScaneazaWMS::settleScan(const QString& barcode, const db::InDoubtError& f
     }
     if (failure.transactionId() == 0) {
         // Not even the transaction's id arrived: the server cannot be asked.
-        showFailedScan(dropped + QStringLiteral("Whether the scan of %1 was stored is not known: look at the grid "
-                                                "before scanning it again.")
-                                     .arg(barcode),
+        showFailedScan(joinedLines({QStringLiteral("Whether the scan of %1 was stored is not known: look at the grid "
+                                                   "before scanning it again.")
+                                        .arg(barcode),
+                                    cause}),
                        silent ? std::nullopt : refreshScans());
         return false;
     }
     unsettled_.push_back({failure.transactionId(), barcode, Label1->text()});
-    showFailedScan(dropped + QStringLiteral("Whether the scan of %1 was stored is not known yet; you will be told "
-                                            "here once the server answers.")
-                                 .arg(barcode),
+    showFailedScan(joinedLines({QStringLiteral("Whether the scan of %1 was stored is not known yet; you will be told "
+                                               "here once the server answers.")
+                                    .arg(barcode),
+                                cause}),
                    std::nullopt);
     return false;
 }

@@ -68,6 +68,7 @@ protected:
 private:
     void declareQueries();
     void buildPanels();
+    void showScanInputOnly();
     bool totalsEqual() const;
     void showComplete();
     void recordScan(const QString& barcode);

@@ -8,16 +8,24 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
+
+// mwmskt.ini in the folder, holding text; its path.
+QString writeIni(const QTemporaryDir& dir, const QByteArray& text)
+{
+    const QString path = dir.filePath(QStringLiteral("mwmskt.ini"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        throw std::runtime_error("cannot write the settings file");
+    return path;
+}
 
 TEST(DeploymentSettingsTest, ReadsValuesAndNamesWhatIsMissing)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("mwmskt.ini"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[database]\npassword=secret\ncentralPort=6543\ncentralHost=  \n");
-    file.close();
+    const QTemporaryDir dir;
+    const QString path = writeIni(dir, "[database]\npassword=secret\ncentralPort=6543\ncentralHost=  \n");
 
     const DeploymentSettings settings = DeploymentSettings::load(QStringList{path});
     EXPECT_EQ(settings.string(QStringLiteral("database/password")), QStringLiteral("secret"));
@@ -63,6 +71,28 @@ TEST(DeploymentSettingsTest, TheFirstFileThatExistsIsRead)
     EXPECT_EQ(none.missing({key}), QStringLiteral("No settings file found (looked for %1, /b.ini); it must set "
                                                   "database/password")
                                        .arg(dir.filePath(QStringLiteral("a.ini"))));
+}
+
+TEST(DeploymentSettingsTest, AValueSplitAtACommaIsNamedAndReadsAsTheFallback)
+{
+    const QTemporaryDir dir;
+    const QString path = writeIni(dir, "[database]\npassword=a, b\nsslMode=\"verify-full\"\n[sounds]\nurl=\"  \"\n");
+
+    const DeploymentSettings settings = DeploymentSettings::load(QStringList{path});
+    const QString password = QStringLiteral("database/password");
+    const QString named =
+        QStringLiteral("The setting database/password in %1 holds a comma outside quotes; write its value in double "
+                       "quotes")
+            .arg(path);
+    EXPECT_EQ(settings.string(password, QStringLiteral("none")), QStringLiteral("none"));
+    EXPECT_EQ(settings.unreadable({QStringLiteral("database/sslMode"), password}), named);
+    EXPECT_EQ(settings.missing({password}), named);
+    EXPECT_EQ(settings.unreadable({QStringLiteral("database/sslMode"), QStringLiteral("database/centralHost")}),
+              QString());
+    EXPECT_EQ(settings.string(QStringLiteral("database/sslMode")), QStringLiteral("verify-full"));
+    // Spaces alone, even quoted, are no value.
+    EXPECT_EQ(settings.missing({QStringLiteral("sounds/url")}),
+              QStringLiteral("The setting sounds/url is missing from ") + path);
 }
 
 } // namespace

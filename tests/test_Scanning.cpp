@@ -271,7 +271,8 @@ TEST_F(ScanningTest, AScanWhoseConnectionBreaksIsReportedAndNeverSentAgain)
     scan(QStringLiteral("B1"));
     // The server, asked on a fresh connection, knows the scan's transaction
     // never committed.
-    EXPECT_TRUE(screen.Label2->text().endsWith(QLatin1String("The scan was not stored: scan it again.")))
+    EXPECT_TRUE(screen.Label2->text().startsWith(
+        QLatin1String("The connection dropped and the scan was not stored: scan it again.\n")))
         << screen.Label2->text().toStdString();
     EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepERR.mp3")});
     EXPECT_EQ(f.company.scalar(QStringLiteral("select last_value from attempts")), QStringLiteral("1"));
@@ -331,7 +332,7 @@ TEST_P(SettlingTest, ACommitWhoseAnswerIsLostIsSettledByTheServer)
         const char* what;
         Fault fault;
         int stored;
-        const char* labelEnd;
+        const char* labelStart; // the outcome, then the cause
         const char* sound;
         QStringList grid;
     };
@@ -345,7 +346,7 @@ TEST_P(SettlingTest, ACommitWhoseAnswerIsLostIsSettledByTheServer)
         {"cut before the commit reached the server",
          Fault::CutBeforeCommit,
          0,
-         "The scan was not stored: scan it again.",
+         "The connection dropped and the scan was not stored: scan it again.\n",
          "beepERR.mp3",
          {"Apa|1|"}},
     };
@@ -357,7 +358,8 @@ TEST_P(SettlingTest, ACommitWhoseAnswerIsLostIsSettledByTheServer)
         scan(QStringLiteral("B1"));
         EXPECT_TRUE(link.fired());
         EXPECT_EQ(stored(), c.stored);
-        EXPECT_TRUE(screen.Label2->text().endsWith(QLatin1String(c.labelEnd))) << screen.Label2->text().toStdString();
+        EXPECT_TRUE(screen.Label2->text().startsWith(QLatin1String(c.labelStart)))
+            << screen.Label2->text().toStdString();
         EXPECT_EQ(sounds(), QStringList{QString::fromLatin1(c.sound)});
         EXPECT_EQ(grid(), c.grid);
         EXPECT_TRUE(f.errors().isEmpty()) << f.errors().join('\n').toStdString();
@@ -370,9 +372,9 @@ TEST_F(BadLinkTest, AnOutcomeTheServerCannotTellYetIsToldAtTheNextSuccessfulStat
     // The link stays down after the cut: the server cannot be asked.
     link.arm(Fault::CutBeforeCommit, devtools::FaultProxy::Afterwards::Refuse);
     scan(QStringLiteral("B1"));
-    EXPECT_TRUE(screen.Label2->text().endsWith(
+    EXPECT_TRUE(screen.Label2->text().startsWith(
         QLatin1String("Whether the scan of B1 was stored is not known yet; you will be told here once the server "
-                      "answers.")))
+                      "answers.\n")))
         << screen.Label2->text().toStdString();
     EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepERR.mp3")});
 
@@ -397,10 +399,9 @@ TEST_F(BadLinkTest, ASilentLinkFailsTheScanWithinTheTimeOut)
     played.clear();
     scan(QStringLiteral("B1"));
     EXPECT_EQ(stored(), 1);
-    EXPECT_TRUE(screen.Label2->text().startsWith(
-        QLatin1String("The database server did not answer within 1 s. Check the network connection.\n")))
-        << screen.Label2->text().toStdString();
-    EXPECT_TRUE(screen.Label2->text().endsWith(QLatin1String("look at the grid before scanning it again.")));
+    EXPECT_EQ(screen.Label2->text(),
+              QStringLiteral("Whether the scan of B1 was stored is not known: look at the grid before scanning it "
+                             "again.\nThe database server did not answer within 1 s. Check the network connection."));
     EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepERR.mp3")});
     expectTheNextScanGoesThrough();
 }
@@ -468,20 +469,24 @@ TEST_F(ScanningTest, LosingFocusToTheErrorBoxIsNoSecondConfirmation)
     EXPECT_EQ(messages, QStringList{QStringLiteral("completati codBare !")});
 }
 
-TEST_F(ScanningTest, ABarcodeLongerThanItsColumnFailsBeforeAnythingIsSent)
+// A scanner types its next code into whatever the box still holds.
+TEST_F(ScanningTest, ABarcodeLongerThanItsColumnIsRefusedAloudAndTheNextScanStartsClean)
 {
     open("2");
-    const QString tooLong(49, QLatin1Char('7'));
-    scan(tooLong);
+    scan(QString(49, QLatin1Char('7')));
     EXPECT_EQ(f.errors(), QStringList{QStringLiteral(
                               "dsDocPozMarfaTM: Value too long for field 'cod_bare': at most 48 characters.")});
-    EXPECT_TRUE(played.isEmpty());
-    EXPECT_EQ(screen.Edit1->text(), tooLong);
+    EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepERR.mp3")});
+    EXPECT_TRUE(screen.Edit1->text().isEmpty());
     EXPECT_EQ(scans(), QString());
-    // The pending row was discarded: the next scan starts clean.
-    screen.Edit1->clearConfirmed();
+
     scan(QStringLiteral("B1"));
-    EXPECT_EQ(scans(), QStringLiteral("2024-03-05|AVZ|2|B1|1|Ana|mwmskt"));
+    const QString longest(48, QLatin1Char('7'));
+    scan(longest);
+    EXPECT_EQ(scans(),
+              QStringLiteral("2024-03-05|AVZ|2|B1|1|Ana|mwmskt,2024-03-05|AVZ|2|%1|1|Ana|mwmskt").arg(longest));
+    EXPECT_EQ(sounds(), (QStringList{"beepERR.mp3", "beepOK.mp3", "beepOK.mp3"}));
+    EXPECT_EQ(f.errors().size(), 1);
 }
 
 struct PanelCase {
@@ -517,6 +522,58 @@ INSTANTIATE_TEST_SUITE_P(
                           false, false, true, "nelistat"},
                       PanelCase{"NirWithoutScansIsComplete", "3", "", false, false, true, "nelistat"},
                       PanelCase{"EndedByHand", "2", "", true, true, false, ""}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+struct FailedShowCase {
+    const char* name;
+    const char* previous; // the document of the visit before, left in its closing state
+    const char* scansBefore;
+    const char* document; // the one whose reconciliation cannot be read
+    const char* gridAfterScan;
+};
+void PrintTo(const FailedShowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FailedShowTest : public ScanningTest, public ::testing::WithParamInterface<FailedShowCase> {};
+
+// Nothing of the visit before may stamp a document that was never completed.
+TEST_P(FailedShowTest, LeavesOnlyTheScanInputAndAnEmptyGrid)
+{
+    const FailedShowCase& c = GetParam();
+    f.company.exec(QString::fromLatin1(c.scansBefore));
+    open(c.previous);
+    ASSERT_FALSE(grid().isEmpty());
+    screen.reject();
+
+    f.company.exec(QStringLiteral("alter table locatie_art rename to locatie_art_away;"));
+    open(c.document);
+    ASSERT_EQ(f.errors().size(), 1);
+    EXPECT_TRUE(f.errors()[0].contains(QStringLiteral("locatie_art"))) << f.errors()[0].toStdString();
+    EXPECT_EQ(panels(), (Panels{true, false, false}));
+    EXPECT_EQ(grid(), QStringList());
+    EXPECT_TRUE(screen.Label1->text().startsWith(QStringLiteral("AVZ %1 din ").arg(c.document)));
+
+    // Once the server reads it again, the next scan is stored and shown.
+    f.company.exec(QStringLiteral("alter table locatie_art_away rename to locatie_art;"));
+    scan(QStringLiteral("B1"));
+    EXPECT_EQ(
+        f.company.count(QStringLiteral("select count(*) from doc_poz_marfa_tm where nr_doc = '%1'").arg(c.document)),
+        1);
+    EXPECT_EQ(grid(), QString::fromLatin1(c.gridAfterScan).split(QLatin1Char(',')));
+    EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepOK.mp3")});
+    EXPECT_TRUE(screen.Label2->text().isEmpty()) << screen.Label2->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AfterAVisit, FailedShowTest,
+    ::testing::Values(
+        FailedShowCase{"ThatOfferedMarkingPrinted", "1",
+                       "insert into doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, cod_bare, cant, emitent) "
+                       "values ('2024-03-05', 'AVZ', '1', 'B1', 2, 'x'), ('2024-03-05', 'AVZ', '1', 'B2', 1, 'x');",
+                       "2", "Apa|1|1"},
+        FailedShowCase{"ThatOfferedEndingByHand", "2", "", "1", "Apa|2|1,Bere|1|"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ScanningTest, AScanThatCompletesTheDocumentOffersMarkingItPrinted)

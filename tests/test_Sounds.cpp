@@ -6,9 +6,12 @@
 #include "tests/harness/AppFixture.h"
 #include "tests/harness/HttpServer.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,11 +43,7 @@ protected:
             AppFixture::Options{.soundsUrl = server.url(QStringLiteral("/nuvSounds/")), .soundFiles = false});
         f->app().mLogin.soundTimeoutMs = timeoutMs;
     }
-    void showLogin()
-    {
-        f->app().mMenuWmsKT.show();
-        QTest::mouseClick(f->app().mMenuWmsKT.ButtonLogin, Qt::LeftButton);
-    }
+    void showLogin() { f->openLogin(); }
     void serve(const char* name, HttpServer::Route route)
     {
         server.route(QStringLiteral("/nuvSounds/") + QString::fromLatin1(name), std::move(route));
@@ -144,6 +143,84 @@ TEST_F(SoundDownloadTest, AServerThatNeverAnswersHitsTheTimeOut)
     EXPECT_EQ(homeFiles(*f), (QStringList{"beepERR.mp3", "beepGata.mp3", "beepOK.mp3"}));
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// With a sound server that is slow to answer, the operator must see the
+// window at once, and see that it is busy.
+TEST_F(SoundDownloadTest, TheLoginIsDrawnFirstThenFetchesUnderTheWaitCursorThenFillsTheForm)
+{
+    serve("beepERR.mp3", {200, "err"});
+    serve("beepOK.mp3", {200, "ok"});
+    serve("beepGata.mp3", {200, "gata"});
+    start();
+    RememberedLogin{QStringLiteral("Firma SRL"), QStringLiteral("Ana")}.save(f->home(QStringLiteral("nuvmob.json")));
+    TmLogin& login = f->app().mLogin;
+    PaintCounter drawn(login);
+    struct Seen {
+        int paints;
+        bool waitCursor;
+        QString company;
+    };
+    std::vector<Seen> seen;
+    server.onRequest([&](const QString&) {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        seen.push_back({drawn.paints, cursor && cursor->shape() == Qt::WaitCursor, login.Edit1->text()});
+    });
+
+    showLogin();
+    ASSERT_EQ(seen.size(), 3u);
+    for (const Seen& request : seen) {
+        EXPECT_GT(request.paints, 0);
+        EXPECT_TRUE(request.waitCursor);
+        EXPECT_EQ(request.company, QString()); // the remembered login comes after the sounds
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(login.Edit1->text(), QStringLiteral("Firma SRL"));
+    EXPECT_EQ(f->errors(), QStringList());
+}
+
+// A site without a sound server: silent scans, no box at every login. Run
+// again below to read what it says on standard error.
+TEST(SoundsUrlTest, UnsetFetchesNothingAndShowsNoError)
+{
+    AppFixture f({.soundsUrl = QString(), .soundFiles = false});
+    RememberedLogin{QStringLiteral("Firma SRL"), QStringLiteral("Ana")}.save(f.home(QStringLiteral("nuvmob.json")));
+    for (int showing = 0; showing < 2; ++showing) {
+        f.openLogin();
+        EXPECT_EQ(f.errors(), QStringList());
+        EXPECT_EQ(homeFiles(f), QStringList{QStringLiteral("nuvmob.json")});
+        EXPECT_EQ(f.app().mLogin.Edit1->text(), QStringLiteral("Firma SRL"));
+        f.app().mLogin.reject();
+    }
+}
+
+TEST(SoundsUrlTest, UnsetIsSaidOnceOnStandardError)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=SoundsUrlTest.UnsetFetchesNothingAndShowsNoError")});
+    ASSERT_TRUE(child.waitForFinished(90'000));
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(child.readAllStandardError());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("sounds/url")), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("the sound files are not fetched"))) << err.toStdString();
+}
+
 TEST(SoundFolderTest, ALocalFolderServesAsTheSoundFolder)
 {
     QTemporaryDir folder;
@@ -153,8 +230,7 @@ TEST(SoundFolderTest, ALocalFolderServesAsTheSoundFolder)
         file.write(name);
     }
     AppFixture f({.soundsUrl = QUrl::fromLocalFile(folder.path()).toString() + QLatin1Char('/'), .soundFiles = false});
-    f.app().mMenuWmsKT.show();
-    QTest::mouseClick(f.app().mMenuWmsKT.ButtonLogin, Qt::LeftButton);
+    f.openLogin();
     EXPECT_EQ(contents(f.home(QStringLiteral("beepOK.mp3"))), QByteArray("beepOK.mp3"));
     ASSERT_EQ(f.errors().size(), 1); // beepGata.mp3 is not in the folder
     EXPECT_TRUE(f.errors()[0].startsWith(QStringLiteral("Could not download beepGata.mp3")))

@@ -3,7 +3,9 @@
 #include "scan/u_dmWMS.h"
 #include "tests/harness/AppFixture.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -101,8 +103,94 @@ TEST(dmConTest, AMissingSettingsFileIsNamedAtTheFirstConnection)
         q.open();
         FAIL() << "connected without settings";
     } catch (const Error& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("The settings file /nowhere/mwmskt.ini does not exist; it must set "
-                                              "database/password, database/centralHost"));
+        EXPECT_EQ(
+            e.message(),
+            QStringLiteral("The settings file /nowhere/mwmskt.ini does not exist; it must set database/centralHost"));
+    }
+}
+
+// A settings file for the registry connection of the main test server, its
+// password line as a site would write it.
+QString writeSettings(const QTemporaryDir& folder, const QString& passwordLine)
+{
+    const TestServer server = TestServer::main();
+    const QString path = folder.filePath(QStringLiteral("mwmskt.ini"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write the settings file");
+    file.write(QStringLiteral("[database]\n%1\ncentralHost=%2\ncentralPort=%3\nregistryDatabase=postgres\n")
+                   .arg(passwordLine, server.host)
+                   .arg(server.port)
+                   .toUtf8());
+    return path;
+}
+
+struct QuotingCase {
+    const char* name;
+    const char* written; // after "password=", as in mwmskt.ini (UTF-8)
+    const char* password;
+};
+void PrintTo(const QuotingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PasswordQuotingTest : public ::testing::TestWithParam<QuotingCase> {};
+
+// The INI format splits values at commas, ends them at a semicolon, and
+// reads quotes and backslashes; the README says how to write a password.
+TEST_P(PasswordQuotingTest, ThePasswordReachesTheServerExactly)
+{
+    const QuotingCase& c = GetParam();
+    const QString password = QString::fromUtf8(c.password);
+    const TestRole role(password);
+    const QTemporaryDir folder;
+    const DeploymentSettings settings =
+        DeploymentSettings::load({writeSettings(folder, QStringLiteral("password=") + QString::fromUtf8(c.written))});
+    const TdmCon dm(settings, QStringLiteral("mwmskt"));
+    EXPECT_EQ(dm.conNuvMob.settings().password, password);
+
+    // The client's own connection settings, as the role that has this password.
+    db::ConnectionSettings asRole = dm.conNuvMob.settings();
+    asRole.user = role.name();
+    db::Connection connection(QStringLiteral("conNuvMob"), asRole);
+    db::Query who(QStringLiteral("dsWho"), connection);
+    who.setSql(QStringLiteral("select current_user as who"));
+    ASSERT_NO_THROW(who.open());
+    EXPECT_EQ(who.currentValue(QStringLiteral("who")).toString(), role.name());
+}
+
+INSTANTIATE_TEST_SUITE_P(Written, PasswordQuotingTest,
+                         ::testing::Values(QuotingCase{"Comma", R"("pa,ss")", "pa,ss"},
+                                           QuotingCase{"CommaAndSpaces", R"("pa , ss")", "pa , ss"},
+                                           QuotingCase{"Semicolon", R"("pa;ss")", "pa;ss"},
+                                           QuotingCase{"DoubleQuote", R"("pa\"ss")", R"(pa"ss)"},
+                                           QuotingCase{"Backslash", R"("pa\\ss")", R"(pa\ss)"},
+                                           QuotingCase{"EqualsSign", "pa=ss", "pa=ss"},
+                                           QuotingCase{"Hash", "#pa#ss", "#pa#ss"},
+                                           QuotingCase{"InnerSpaces", "pa  ss", "pa  ss"},
+                                           QuotingCase{"OuterSpacesQuoted", R"("  pa ss  ")", "  pa ss  "},
+                                           QuotingCase{"LeadingAtDoubled", R"*("@@Variant(pa)")*", "@Variant(pa)"},
+                                           QuotingCase{"AllAtOnce", R"(" a,b; c\"d=e #f\\ ")", R"( a,b; c"d=e #f\ )"},
+                                           QuotingCase{"NotAscii", R"("Parolă,ș")", "Parolă,ș"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Unquoted, the part after a comma would be lost or changed without a word.
+TEST(dmConTest, APasswordWithACommaOutsideQuotesIsRefusedNamingTheSetting)
+{
+    const QTemporaryDir folder;
+    const QString path = writeSettings(folder, QStringLiteral("password=pa, ss"));
+    const DeploymentSettings settings = DeploymentSettings::load({path});
+    TdmCon dm(settings, QStringLiteral("mwmskt"));
+    db::Query q(QStringLiteral("dsNuvMobil"), dm.conNuvMob);
+    q.setSql(QStringLiteral("select 1"));
+    try {
+        q.open();
+        FAIL() << "connected with a password cut at its comma";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The setting database/password in %1 holds a comma outside quotes; "
+                                              "write its value in double quotes")
+                                   .arg(path));
     }
 }
 

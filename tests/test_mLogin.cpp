@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -37,12 +38,9 @@ void prepare(AppFixture& f, const QString& jasIp = QStringLiteral("srv.example.c
 // Opens the login from the menu as an operator would, types and clicks Login.
 void login(AppFixture& f, const QString& company, const QString& user, const QString& password)
 {
-    TmMenuWmsKT& menu = f.app().mMenuWmsKT;
-    if (!menu.isVisible())
-        menu.show();
     TmLogin& screen = f.app().mLogin;
     if (!screen.isVisible())
-        QTest::mouseClick(menu.ButtonLogin, Qt::LeftButton);
+        f.openLogin();
     screen.Edit1->setText(company);
     screen.Edit2->setText(user);
     screen.Edit3->setText(password);
@@ -183,8 +181,7 @@ TEST(LoginTest, AMistypedCompanyIsRememberedButNeverThePassword)
     f.app().mLogin.reject();
     AppFixture again;
     QFile::copy(f.home(QStringLiteral("nuvmob.json")), again.home(QStringLiteral("nuvmob.json")));
-    again.app().mMenuWmsKT.show();
-    QTest::mouseClick(again.app().mMenuWmsKT.ButtonLogin, Qt::LeftButton);
+    again.openLogin();
     EXPECT_EQ(again.app().mLogin.Edit1->text(), QStringLiteral("Frma SRL"));
     EXPECT_EQ(again.app().mLogin.Edit2->text(), QStringLiteral("Ana"));
     EXPECT_TRUE(again.app().mLogin.Edit3->text().isEmpty());
@@ -200,8 +197,7 @@ TEST(LoginTest, ACorruptRememberedLoginGivesAnEmptyFormAndIsReplaced)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("{\"company\": \"Firma");
     }
-    f.app().mMenuWmsKT.show();
-    QTest::mouseClick(f.app().mMenuWmsKT.ButtonLogin, Qt::LeftButton);
+    f.openLogin();
     ASSERT_EQ(f.errors().size(), 1);
     EXPECT_TRUE(f.errors()[0].startsWith(QStringLiteral("The remembered login ") +
                                          f.home(QStringLiteral("nuvmob.json")) + QStringLiteral(" could not be read:")))
@@ -241,6 +237,53 @@ TEST(LoginTest, OnWindowsEveryConnectionRequiresSsl)
         QStringLiteral("true"));
 }
 
+struct SslCase {
+    const char* name;
+    const char* configured; // database/sslMode
+    const char* used;
+    bool refused; // checks a certificate it has no root for
+};
+void PrintTo(const SslCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WindowsSslTest : public ::testing::TestWithParam<SslCase> {};
+
+TEST_P(WindowsSslTest, ALoginRaisesAWeakerModeToRequireAndKeepsAStricterOne)
+{
+    const SslCase& c = GetParam();
+    // No root certificate to trust: a mode that checks the server's certificate refuses it.
+    const QTemporaryDir certificates;
+    const QString root = certificates.filePath(QStringLiteral("root.crt"));
+    const EnvironmentVariable rootCertificate("PGSSLROOTCERT", root);
+    AppFixture f({.extraSettings = QStringLiteral("[database]\nsslMode=%1\n").arg(QString::fromLatin1(c.configured)),
+                  .windows = true});
+    prepare(f);
+    login(f, QStringLiteral("Firma SRL"), QStringLiteral("Ana"), QStringLiteral("Secret1"));
+
+    const TdmCon& dm = f.app().dmCon;
+    for (const db::Connection* con : {&dm.conNuvMob, &dm.conNuvGen, &dm.conNuv})
+        EXPECT_EQ(con->settings().sslMode, QString::fromLatin1(c.used)) << con->name().toStdString();
+    if (!c.refused) {
+        EXPECT_EQ(f.errors(), QStringList());
+        return;
+    }
+    ASSERT_EQ(f.errors().size(), 1);
+    EXPECT_TRUE(f.errors()[0].contains(QStringLiteral("root certificate file \"%1\" does not exist").arg(root)))
+        << f.errors()[0].toStdString();
+    EXPECT_TRUE(f.app().mLogin.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, WindowsSslTest,
+                         ::testing::Values(SslCase{"Disable", "disable", "require", false},
+                                           SslCase{"Allow", "allow", "require", false},
+                                           SslCase{"Prefer", "prefer", "require", false},
+                                           SslCase{"Require", "require", "require", false},
+                                           SslCase{"VerifyCa", "verify-ca", "verify-ca", true},
+                                           SslCase{"VerifyFull", "verify-full", "verify-full", true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 TEST(LoginTest, OnWindowsARegistryWithoutSslIsRefused)
 {
     const TestServer plain = TestServer::plain();
@@ -252,5 +295,56 @@ TEST(LoginTest, OnWindowsARegistryWithoutSslIsRefused)
     login(f, QStringLiteral("Firma SRL"), QStringLiteral("Ana"), QStringLiteral("Secret1"));
     EXPECT_EQ(f.errors(), QStringList{QStringLiteral("SSL connection is not allowed.")});
 }
+
+enum class FileHolds { Nothing, ThePassword, AnotherPassword };
+
+struct PasswordFileCase {
+    const char* name;
+    bool inSettings;     // database/password holds the password
+    FileHolds file;      // the password file's line for the server
+    const char* refusal; // part of the message; nullptr: the login succeeds
+};
+void PrintTo(const PasswordFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PasswordFileTest : public ::testing::TestWithParam<PasswordFileCase> {};
+
+// A site may keep the password out of mwmskt.ini, in libpq's password file.
+TEST_P(PasswordFileTest, TheSettingsFileOrElseThePasswordFile)
+{
+    const PasswordFileCase& c = GetParam();
+    const TestServer server = TestServer::main();
+    const QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("pgpass")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // libpq ignores a password file that others may read.
+    ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    if (c.file != FileHolds::Nothing) {
+        const QString password = c.file == FileHolds::ThePassword ? server.password : QStringLiteral("wrong");
+        file.write(QStringLiteral("%1:%2:*:nuv:%3\n").arg(server.host).arg(server.port).arg(password).toUtf8());
+    }
+    file.close();
+    const EnvironmentVariable passwordFile("PGPASSFILE", file.fileName());
+
+    AppFixture f({.passwordInSettings = c.inSettings});
+    prepare(f);
+    login(f, QStringLiteral("Firma SRL"), QStringLiteral("Ana"), QStringLiteral("Secret1"));
+    if (!c.refusal) {
+        EXPECT_EQ(f.errors(), QStringList());
+        EXPECT_EQ(auditRows(f), 1);
+        return;
+    }
+    ASSERT_EQ(f.errors().size(), 1);
+    EXPECT_TRUE(f.errors()[0].contains(QString::fromLatin1(c.refusal))) << f.errors()[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PasswordFileTest,
+    ::testing::Values(PasswordFileCase{"OnlyInThePasswordFile", false, FileHolds::ThePassword, nullptr},
+                      PasswordFileCase{"TheSettingsFileComesFirst", true, FileHolds::AnotherPassword, nullptr},
+                      PasswordFileCase{"Nowhere", false, FileHolds::Nothing, "no password supplied"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

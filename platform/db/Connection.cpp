@@ -40,11 +40,6 @@ LinkChecks linkChecksFor(int responseTimeoutMs)
             QByteArray::number(responseTimeoutMs)};
 }
 
-bool isSslRequired(const QString& mode)
-{
-    return mode == QLatin1String("require") || mode.startsWith(QLatin1String("verify-"));
-}
-
 // >0 when the socket is ready (or in error: libpq then says which), 0 when
 // the time ran out first.
 int pollSocket(int socket, short events, int timeoutMs)
@@ -83,6 +78,11 @@ bool succeeded(const Result& result)
 void useIsoDateStyle()
 {
     qputenv("PGDATESTYLE", "ISO");
+}
+
+bool isSslRequired(const QString& sslMode)
+{
+    return sslMode == QLatin1String("require") || sslMode.startsWith(QLatin1String("verify-"));
 }
 
 // One transaction on the connection: BEGIN now, ROLLBACK on the way out

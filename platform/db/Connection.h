@@ -21,6 +21,10 @@ namespace db {
 // once at start-up, before any connection.
 void useIsoDateStyle();
 
+// Whether libpq's sslmode refuses a connection without SSL: "require" and
+// the "verify-" modes, which also check the server's certificate.
+bool isSslRequired(const QString& sslMode);
+
 struct ConnectionSettings {
     QString user;
     QString password;

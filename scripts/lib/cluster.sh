@@ -144,6 +144,17 @@ CREATE ROLE nuv LOGIN CREATEDB NOSUPERUSER NOCREATEROLE PASSWORD :'pw';
 SQL
 }
 
+# cluster_prepare_role_maker DIR PORT PASSWORD : a role that may create and
+# drop login roles, for tests that need a role with a password of their own
+# (how a password travels from the settings file to the server). The client's
+# role stays without that right.
+cluster_prepare_role_maker() {
+    local dir=$1 port=$2 password=$3
+    cluster_psql "$dir" "$port" -d postgres -v pw="$password" <<'SQL'
+CREATE ROLE nuv_roles LOGIN CREATEROLE NOSUPERUSER PASSWORD :'pw';
+SQL
+}
+
 # cluster_make_templates DIR PORT : template databases owned by nuv, each
 # holding one contract schema, so tests can createdb -T them quickly.
 cluster_make_templates() {

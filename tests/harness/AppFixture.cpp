@@ -1,9 +1,26 @@
 #include "tests/harness/AppFixture.h"
 
 #include "data/u_dmCon.h"
+#include "data/u_mLogin.h"
+#include "shell/u_mMenuWmsKT.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+EnvironmentVariable::EnvironmentVariable(const char* name, const QString& value) : name_(name)
+{
+    qputenv(name_, value.toLocal8Bit());
+}
+
+EnvironmentVariable::~EnvironmentVariable()
+{
+    qunsetenv(name_);
+}
 
 AppFixture::AppFixture(const Options& options)
     : appServer_(options.route == Route::Pooler ? TestServer::pooler() : company.server())
@@ -12,7 +29,7 @@ AppFixture::AppFixture(const Options& options)
     if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
         throw std::runtime_error("cannot write the settings file");
     ini.write(QStringLiteral("[database]\n"
-                             "password=%1\n"
+                             "%1\n"
                              "centralHost=%2\n"
                              "centralPort=%3\n"
                              "registryDatabase=%4\n"
@@ -21,7 +38,8 @@ AppFixture::AppFixture(const Options& options)
                              "url=%6\n"
                              "[maker]\n"
                              "webAddress=https://example.invalid/\n")
-                  .arg(appServer_.password, appServer_.host)
+                  .arg(options.passwordInSettings ? QStringLiteral("password=") + appServer_.password : QString(),
+                       appServer_.host)
                   .arg(appServer_.port)
                   .arg(registry.name(), general.name(), options.soundsUrl)
                   .toUtf8());
@@ -45,6 +63,17 @@ AppFixture::AppFixture(const Options& options)
     auto recorder = std::make_unique<ErrorRecorder>();
     recorder_ = recorder.get();
     app_->errors().setReporter(std::move(recorder));
+}
+
+void AppFixture::openLogin()
+{
+    TmMenuWmsKT& menu = app_->mMenuWmsKT;
+    if (!menu.isVisible())
+        menu.show();
+    QSignalSpy shown(&app_->mLogin, &TmLogin::formShown);
+    QTest::mouseClick(menu.ButtonLogin, Qt::LeftButton);
+    if (shown.isEmpty() && !shown.wait(30'000))
+        ADD_FAILURE() << "the login screen never ran its show steps";
 }
 
 void AppFixture::targetCompany()

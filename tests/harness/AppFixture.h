@@ -27,6 +27,19 @@ inline QStringList clientsAtThePooler(Route route)
     return route == Route::Pooler ? QStringList{QStringLiteral("mwmskt")} : QStringList();
 }
 
+// Sets an environment variable (libpq reads PGPASSFILE, PGSSLROOTCERT and
+// the like at every connection) and unsets it again.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const QString& value);
+    ~EnvironmentVariable();
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    const char* name_;
+};
+
 // A whole fresh application on its own databases (registry, company,
 // general) and its own home folder, with a settings file pointing at them.
 class AppFixture {
@@ -36,7 +49,8 @@ public:
         QString executableName = QStringLiteral("mWmsKT");
         bool windows = false;
         QString soundsUrl = QStringLiteral("http://127.0.0.1:9/nuvSounds/");
-        bool soundFiles = true; // the three sound files already in the home folder
+        bool soundFiles = true;         // the three sound files already in the home folder
+        bool passwordInSettings = true; // else libpq's password file must hold it
         Route route = Route::Direct;
     };
     AppFixture() : AppFixture(Options{}) {}
@@ -56,6 +70,9 @@ public:
     const TestServer& appServer() const { return appServer_; }
     // Points conNuv at the company database, as a login would.
     void targetCompany();
+    // Opens the login from the menu as an operator would, and waits until it
+    // has run its show steps.
+    void openLogin();
 
 private:
     TestServer appServer_;

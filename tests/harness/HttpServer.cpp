@@ -32,6 +32,8 @@ void HttpServer::answer(QTcpSocket* socket)
         return;
     const QString path = QString::fromLatin1(request.split(' ').value(1));
     ++requests_[path];
+    if (onRequest_)
+        onRequest_(path);
     const auto found = routes_.constFind(path);
     const Route route = found == routes_.cend() ? Route{404, "not here"} : *found;
     if (route.behaviour == Behaviour::Hang)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,9 @@ public:
     QString url(const QString& path = QStringLiteral("/")) const;
     void route(const QString& path, Route route) { routes_[path] = std::move(route); }
     int requests(const QString& path) const { return requests_.value(path); }
+    // Runs as each request arrives, before it is answered: what the client
+    // shows while it waits.
+    void onRequest(std::function<void(const QString& path)> seen) { onRequest_ = std::move(seen); }
 
 private:
     void answer(QTcpSocket* socket);
@@ -35,5 +39,6 @@ private:
     QTcpServer server_;
     QMap<QString, Route> routes_;
     QMap<QString, int> requests_;
+    std::function<void(const QString&)> onRequest_;
     std::vector<std::unique_ptr<QTcpSocket>> sockets_;
 };

@@ -32,6 +32,17 @@ QString serverValue(const char* name)
                              MWMSKT_TEST_SERVERS_FILE + "): run the tests with ctest or scripts/test");
 }
 
+QString uniqueName(const QString& prefix)
+{
+    return prefix + QUuid::createUuid().toString(QUuid::Id128).left(20);
+}
+
+// A string literal of SQL (standard_conforming_strings is on by default).
+QString sqlLiteral(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
 } // namespace
 
 TestServer TestServer::main()
@@ -51,6 +62,13 @@ TestServer TestServer::pooler()
 {
     TestServer server = main();
     server.port = serverValue("PGTEST_POOLER_PORT").toInt();
+    return server;
+}
+
+TestServer TestServer::roleMaker()
+{
+    TestServer server = main();
+    server.user = serverValue("PGTEST_ROLE_MAKER");
     return server;
 }
 
@@ -88,8 +106,23 @@ QStringList pooledClients(const QString& database)
     return applications;
 }
 
+TestRole::TestRole(const QString& password) : name_(uniqueName(QStringLiteral("r_")))
+{
+    execOn(TestServer::roleMaker(), QStringLiteral("postgres"),
+           QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(name_, sqlLiteral(password)));
+}
+
+TestRole::~TestRole()
+{
+    try {
+        execOn(TestServer::roleMaker(), QStringLiteral("postgres"), QStringLiteral("DROP ROLE %1").arg(name_));
+    } catch (const std::exception&) {
+        // A leftover role dies with the throw-away cluster.
+    }
+}
+
 TestDatabase::TestDatabase(const QString& templateName, TestServer server)
-    : server_(std::move(server)), name_(QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(20))
+    : server_(std::move(server)), name_(uniqueName(QStringLiteral("t_")))
 {
     execOn(server_, QStringLiteral("postgres"),
            QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name_, templateName));

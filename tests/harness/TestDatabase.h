@@ -17,6 +17,8 @@ struct TestServer {
     static TestServer main();   // SSL on
     static TestServer plain();  // SSL off
     static TestServer pooler(); // PgBouncer in front of main(), pooling transactions; SSL off
+    // The main server, as the role that may create roles.
+    static TestServer roleMaker();
 
     // The client's settings for one of this server's databases.
     db::ConnectionSettings settings(const QString& database) const;
@@ -44,6 +46,21 @@ public:
 
 private:
     TestServer server_;
+    QString name_;
+};
+
+// A login role of the main server with a password of the test's choosing,
+// dropped again when the test ends.
+class TestRole {
+public:
+    explicit TestRole(const QString& password);
+    ~TestRole();
+    TestRole(const TestRole&) = delete;
+    TestRole& operator=(const TestRole&) = delete;
+
+    const QString& name() const { return name_; }
+
+private:
     QString name_;
 };
 
