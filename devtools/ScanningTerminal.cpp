@@ -26,9 +26,9 @@ namespace devtools {
 
 namespace {
 
-// The screen's own words, as the operator reads them.
+// The screen's own words (scan/u_mScaneazaWMS.cpp), as the operator reads them.
 const QString kStoredAfterDrop = QStringLiteral("The connection dropped, but the scan was stored.");
-const QString kNotStoredAfterDrop = QStringLiteral("The scan was not stored: scan it again.");
+const QString kNotStoredAfterDrop = QStringLiteral("The connection dropped and the scan was not stored");
 const QRegularExpression kNotKnown(QStringLiteral("^Whether the scan of .* was stored is not known"));
 // A note about an earlier scan the server could not be asked about.
 const QRegularExpression kEarlierScan(QStringLiteral("^The earlier scan of (\\S+) \\(.*\\) was (not )?stored"));

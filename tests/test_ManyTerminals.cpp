@@ -143,7 +143,8 @@ TEST(ManyTerminalsTest, EveryScanIsWhereItsScreenSaidThroughAKilledBackendAndACu
         if (killed.isEmpty() && reported >= kTerminals * kScansEach / 2) {
             // One of the server's backends serving the terminals: one at
             // work, if one is met before most scans are done.
-            killed = company.scalar(
+            // Tried again at the next read when none was found, or it ended first.
+            const QString attempt = company.scalar(
                 QStringLiteral("select concat_ws(' ', pg_terminate_backend(pid), state, left(query, 40)) "
                                "from pg_stat_activity "
                                "where datname = current_database() and pid <> pg_backend_pid() "
@@ -151,6 +152,8 @@ TEST(ManyTerminalsTest, EveryScanIsWhereItsScreenSaidThroughAKilledBackendAndACu
                                "  and (state <> 'idle' or %1) "
                                "limit 1")
                     .arg(reported >= kTerminals * kScansEach * 4 / 5 ? "true" : "false"));
+            if (attempt.startsWith(QLatin1String("t ")))
+                killed = attempt;
         }
     });
     std::printf("%d terminals x %d scans: %.1f s\n", kTerminals, kScansEach, double(clock.elapsed()) / 1000);
@@ -158,7 +161,7 @@ TEST(ManyTerminalsTest, EveryScanIsWhereItsScreenSaidThroughAKilledBackendAndACu
     for (int t = 1; t <= kTerminals; ++t)
         ASSERT_TRUE(terminals[t - 1]->succeeded())
             << "terminal " << t << ": " << terminals[t - 1]->errors().toStdString();
-    EXPECT_TRUE(killed.startsWith(QLatin1String("t "))) << killed.toStdString();
+    EXPECT_FALSE(killed.isEmpty()) << "no backend was killed";
     EXPECT_TRUE(link.fired());
 
     std::map<QString, Said> said;
