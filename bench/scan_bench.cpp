@@ -83,9 +83,7 @@ int main(int argc, char* argv[])
     const QStringList args = QCoreApplication::arguments();
     try {
         const db::ConnectionSettings settings = benchSettings(args);
-        const auto number = [&](const char* name, int fallback) {
-            return argument(args, QString::fromLatin1(name), QString::number(fallback)).toInt();
-        };
+        const auto number = [&](const char* name, int fallback) { return numberArgument(args, name, fallback); };
         const Shape shape{number("--articles", 200000), number("--locations", 100000), number("--lines", 300),
                           number("--stored-scans", 3000), number("--links", 1000000)};
         const int scans = number("--scans", 300);

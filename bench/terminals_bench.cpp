@@ -119,9 +119,7 @@ int main(int argc, char* argv[])
     const QStringList args = QCoreApplication::arguments();
     try {
         const db::ConnectionSettings settings = benchSettings(args);
-        const auto number = [&](const char* name, int fallback) {
-            return argument(args, QString::fromLatin1(name), QString::number(fallback)).toInt();
-        };
+        const auto number = [&](const char* name, int fallback) { return numberArgument(args, name, fallback); };
         const int articles = number("--articles", 200000), locations = number("--locations", 100000);
         const int lines = number("--lines", 300), storedScans = number("--stored-scans", 3000);
         const int links = number("--links", 1000000), scans = number("--scans", 100);

@@ -6,6 +6,11 @@ QString argument(const QStringList& arguments, const QString& name, const QStrin
     return i >= 0 && i + 1 < arguments.size() ? arguments[i + 1] : fallback;
 }
 
+int numberArgument(const QStringList& arguments, const char* name, int fallback)
+{
+    return argument(arguments, QString::fromLatin1(name), QString::number(fallback)).toInt();
+}
+
 db::ConnectionSettings serverArguments(const QStringList& arguments)
 {
     db::ConnectionSettings settings;

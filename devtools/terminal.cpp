@@ -39,8 +39,8 @@ QStringList barcodesOf(const QStringList& args)
     const QString hashes(digits, QLatin1Char('#'));
     if (!pattern.contains(hashes))
         throw std::runtime_error("the #s of --pattern must stand together");
-    const int count = argument(args, QStringLiteral("--count"), QStringLiteral("1")).toInt();
-    const int first = argument(args, QStringLiteral("--first"), QStringLiteral("1")).toInt();
+    const int count = numberArgument(args, "--count", 1);
+    const int first = numberArgument(args, "--first", 1);
     QStringList barcodes;
     for (int n = first; n < first + count; ++n)
         barcodes << QString(pattern).replace(hashes, QStringLiteral("%1").arg(n, int(digits), 10, QLatin1Char('0')));
@@ -51,8 +51,7 @@ void run(const QStringList& args, QTextStream& out)
 {
     devtools::ScanningTerminal::Target target;
     target.company = serverArguments(args);
-    target.company.responseTimeoutMs =
-        argument(args, QStringLiteral("--response-timeout-ms"), QStringLiteral("10000")).toInt();
+    target.company.responseTimeoutMs = numberArgument(args, "--response-timeout-ms", 10000);
     target.document = argument(args, QStringLiteral("--document"), QString());
     target.workPoint = argument(args, QStringLiteral("--work-point"), target.workPoint);
     target.operatorCode = argument(args, QStringLiteral("--operator"), target.operatorCode);
