@@ -1,3 +1,5 @@
+#include "devtools/AdminConnection.h"
+#include "devtools/FaultProxy.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlStatement.h"
@@ -271,6 +273,9 @@ TEST_F(WriteThenReadTest, ACheckThatFailsAtCommitIsARefusal)
     ASSERT_TRUE(answer.refusal);
     EXPECT_EQ(answer.refusal->sqlState(), QStringLiteral("23505"));
     EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 1);
+    // The failed COMMIT skipped the read sent after it; it is read all the same.
+    EXPECT_FALSE(answer.readError);
+    EXPECT_STREQ(answer.read.value(0, 0), "1");
 }
 
 TEST_F(WriteThenReadTest, AConnectionLostBeforeTheCommitsAnswerIsInDoubtAndTheServerKnowsTheOutcome)
@@ -288,6 +293,35 @@ TEST_F(WriteThenReadTest, AConnectionLostBeforeTheCommitsAnswerIsInDoubtAndTheSe
     // The id of a committed write reads as committed.
     const QString committed = database.scalar(QStringLiteral("select txid_current()"));
     EXPECT_EQ(connection.transactionStatus(committed.toLongLong()), db::TransactionStatus::Committed);
+}
+
+// Through the pooler, one terminal's link breaks just after its commit's
+// answer, while the read sent with it still runs on the server. No other
+// terminal may get that read's answer for its own.
+TEST_F(WriteThenReadTest, ThroughThePoolerALostClientsReadReachesNoOtherClient)
+{
+    const TestServer pooler = TestServer::pooler();
+    const db::ConnectionSettings pooled = pooler.settings(database.name());
+    // Holds one of the pool's two server connections, so the other client can
+    // only get the lost one's.
+    AdminConnection holder(pooled);
+    holder.exec(QStringLiteral("begin; select 1"));
+    devtools::FaultProxy link(pooler.host.toStdString(), pooler.port);
+    db::ConnectionSettings cut = pooled;
+    cut.port = link.port();
+    db::Connection lost(QStringLiteral("lost"), cut);
+    link.arm(devtools::FaultProxy::Fault::CutAfterCommitAnswer);
+    db::ParamList params;
+    params.reset({QStringLiteral("code")});
+    params[QStringLiteral("code")].setValue(QStringLiteral("B1"));
+    EXPECT_THROW(lost.commitWriteThenRead(
+                     {QStringLiteral("insert into scans (code) values ($1)"), params.bind(QStringLiteral("write"))},
+                     {QStringLiteral("select 'lost' from pg_sleep(0.5)"), {}}),
+                 db::InDoubtError);
+
+    db::Connection other(QStringLiteral("other"), pooled);
+    EXPECT_STREQ(other.read(QStringLiteral("select 'other'"), {}).value(0, 0), "other");
+    EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 1);
 }
 
 TEST_F(ConnectionTest, AServerThatDoesNotAnswerInTimeFailsTheStatementAndIsNotAskedAgain)

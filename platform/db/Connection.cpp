@@ -499,10 +499,16 @@ WriteThenRead Connection::commitWriteThenRead(const Statement& write, const Stat
 
     WriteThenRead outcome;
     qint64 transactionId = 0;
-    bool settled = false; // whether the write is known stored or refused
+    bool settled = false;     // whether the write is known stored or refused
+    bool readSkipped = false; // by a COMMIT that failed
     try {
+        // The read shares the COMMIT's segment, so the server says it is
+        // ready again only once the read is answered too. A pooler lends the
+        // server connection to the next client as soon as it sees a
+        // transaction end with the server ready; were this client's link to
+        // break while the read still ran, that client would get the read's
+        // answer for its own.
         pipeline.send(QStringLiteral("COMMIT"));
-        pipeline.sync();
         pipeline.send(read.sql, read.params);
         pipeline.sync();
         pipeline.flush();
@@ -525,9 +531,9 @@ WriteThenRead Connection::commitWriteThenRead(const Statement& write, const Stat
         else if (!outcome.refusal && commit.commandTag() != "COMMIT")
             outcome.refusal = DbError(QStringLiteral("The server rolled the transaction back"));
         settled = true;
-        pipeline.takeSync();
         outcome.read = pipeline.take();
         pipeline.takeSync();
+        readSkipped = PQresultStatus(outcome.read.get()) == PGRES_PIPELINE_ABORTED;
         if (!succeeded(outcome.read)) {
             outcome.readError = DbError::fromResult(outcome.read.get(), conn_.get());
             outcome.read = Result();
@@ -537,6 +543,15 @@ WriteThenRead Connection::commitWriteThenRead(const Statement& write, const Stat
         if (!settled)
             throw InDoubtError(e, transactionId);
         outcome.readError = e;
+        return outcome;
+    }
+    if (readSkipped) {
+        outcome.readError.reset();
+        try {
+            outcome.read = execute(read.sql, read.params);
+        } catch (const DbError& e) {
+            outcome.readError = e;
+        }
     }
     return outcome;
 }

@@ -103,7 +103,8 @@ public:
     void writeExactlyOne(const QString& sql, const ParamList::Bound& params);
 
     // One round trip: BEGIN, the transaction's id, the write, COMMIT, then
-    // the read, so the read sees the write committed. Fails with
+    // the read, so the read sees the write committed (a COMMIT that fails
+    // skips the read, which then costs a second round trip). Fails with
     // InDoubtError when the connection fails before the commit's answer
     // arrives, and with DbError when the write could not be sent.
     WriteThenRead commitWriteThenRead(const Statement& write, const Statement& read);
