@@ -471,7 +471,12 @@ PostAndRefresh postThenRefresh(Query& writer, Query& reader)
     if (!outcome.refusal)
         writer.acceptPosted();
     if (!answer.readError) {
-        reader.load(answer.read);
+        // The write's fate is known by now, whatever the read brought.
+        try {
+            reader.load(answer.read);
+        } catch (const DbError& e) {
+            outcome.refreshError = e;
+        }
         return outcome;
     }
     if (!answer.readError->connectionLost()) {
