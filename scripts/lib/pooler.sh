@@ -76,7 +76,8 @@ pool_mode = transaction
 auth_type = scram-sha-256
 auth_file = $dir/userlist.txt
 stats_users = $user
-; tests run one or two at a time, and every test has databases of its own
+; per database; tests run one or two at a time, each on databases of its
+; own, and ask for 2
 default_pool_size = $pool_size
 max_client_conn = 50
 logfile = $dir/pgbouncer.log
