@@ -1,7 +1,8 @@
 // Times one scan through the scanning screen, from the barcode's Enter to the
 // grid refilled, over loopback and over a link that delays every packet by
 // 10 ms each way; and, on the screen's own queries, the write and the
-// refresh as two round trips against the one pipelined round trip.
+// refresh as two round trips against the one pipelined round trip, and a
+// bare round trip for what the link alone costs.
 //
 //   scan_bench --port P --password X --db bench [--scans 300] [--links 1000000]
 //       [--articles 200000] [--locations 100000] [--lines 300] [--stored-scans 3000]
@@ -10,6 +11,7 @@
 #include "bench/BenchDatabase.h"
 #include "devtools/FaultProxy.h"
 #include "devtools/ScanningTerminal.h"
+#include "platform/db/Query.h"
 #include "scan/u_mScaneazaWMS.h"
 
 #include <QApplication>
@@ -67,6 +69,15 @@ Timing scanDirectly(TmScaneazaWMS& screen, const Shape& shape, int scans, bool p
     });
 }
 
+// One round trip with nothing for the server to do: what the link costs.
+Timing bareRoundTrip(db::Connection& connection, int runs)
+{
+    db::Query ping(QStringLiteral("dsPing"), connection);
+    ping.setSql(QStringLiteral("select 1"));
+    ping.open();
+    return timeRuns(runs, [&] { ping.refresh(); });
+}
+
 void printRow(const char* link, const char* path, const Timing& timing)
 {
     std::printf("%-16s %-34s %10.2f %10.2f\n", link, path, timing.medianMs, timing.p95Ms);
@@ -111,6 +122,8 @@ int main(int argc, char* argv[])
             printRow(name.constData(), "write, then refresh: 2 round trips",
                      scanDirectly(terminal.screen(), shape, scans, false));
             printRow(name.constData(), "pipelined: 1 round trip", scanDirectly(terminal.screen(), shape, scans, true));
+            printRow(name.constData(), "bare round trip: select 1",
+                     bareRoundTrip(terminal.screen().dsViewScanareStoc.connection(), scans));
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scan_bench: %s\n", e.what());
