@@ -31,7 +31,7 @@ const QString kStoredAfterDrop = QStringLiteral("The connection dropped, but the
 const QString kNotStoredAfterDrop = QStringLiteral("The connection dropped and the scan was not stored");
 const QRegularExpression kNotKnown(QStringLiteral("^Whether the scan of .* was stored is not known"));
 // A note about an earlier scan the server could not be asked about.
-const QRegularExpression kEarlierScan(QStringLiteral("^The earlier scan of (\\S+) \\(.*\\) was (not )?stored"));
+const QRegularExpression kEarlierScan(QStringLiteral("^Earlier scan of (\\S+)(?: \\(.*\\))?: (not )?stored"));
 
 void requireNoErrors(const QStringList& errors, const char* doing)
 {

@@ -389,10 +389,15 @@ void TmScaneazaWMS::reportSettledScans()
             ++scan;
             continue;
         }
+        // One line each on a small label: the document only when it is not
+        // the one on screen.
+        const QString which = scan->document == Label1->text()
+                                  ? scan->barcode
+                                  : QStringLiteral("%1 (%2)").arg(scan->barcode, scan->document);
         news << (status == db::TransactionStatus::Committed
-                     ? QStringLiteral("The earlier scan of %1 (%2) was stored.")
-                     : QStringLiteral("The earlier scan of %1 (%2) was not stored: scan it again."))
-                    .arg(scan->barcode, scan->document);
+                     ? QStringLiteral("Earlier scan of %1: stored.")
+                     : QStringLiteral("Earlier scan of %1: not stored, scan it again."))
+                    .arg(which);
         scan = unsettled_.erase(scan);
     }
     if (!news.isEmpty())

@@ -384,11 +384,22 @@ TEST_F(BadLinkTest, AnOutcomeTheServerCannotTellYetIsToldAtTheNextSuccessfulStat
     scan(QStringLiteral("B2"));
     EXPECT_EQ(scans(), QStringLiteral("2024-03-05|AVZ|2|B2|1|Ana|mwmskt"));
     EXPECT_EQ(screen.Label2->text(), QStringLiteral("The connection dropped, but the scan was stored.\n"
-                                                    "The earlier scan of B1 (%1) was not stored: scan it again.")
-                                         .arg(screen.Label1->text()));
+                                                    "Earlier scan of B1: not stored, scan it again."));
     // Told once.
     scan(QStringLiteral("B2"));
     EXPECT_TRUE(screen.Label2->text().isEmpty()) << screen.Label2->text().toStdString();
+}
+
+TEST_F(BadLinkTest, AnEarlierScanOfAnotherDocumentIsToldWithItsDocument)
+{
+    link.arm(Fault::CutBeforeCommit, devtools::FaultProxy::Afterwards::Refuse);
+    scan(QStringLiteral("B1"));
+    const QString document = screen.Label1->text();
+    link.restore();
+    screen.reject();
+    open("4");
+    EXPECT_EQ(screen.Label2->text(),
+              QStringLiteral("Earlier scan of B1 (%1): not stored, scan it again.").arg(document));
 }
 
 TEST_F(BadLinkTest, ASilentLinkFailsTheScanWithinTheTimeOut)
