@@ -36,7 +36,8 @@ db::ConnectionSettings connectionSettings(const DeploymentSettings& settings, co
     s.sslMode = settings.string(sslMode, QStringLiteral("disable"));
     s.applicationName = title;
     s.idleCloseMs = settings.integer(idleClose, 60) * 1000;
-    s.responseTimeoutMs = std::max(1, settings.integer(responseTimeout, 10)) * 1000;
+    // Clamped: an hour is already no bound a waiting operator notices.
+    s.responseTimeoutMs = std::clamp(settings.integer(responseTimeout, 10), 1, 3600) * 1000;
     s.unusableReason = settings.missing(target.needed);
     if (s.unusableReason.isEmpty())
         s.unusableReason = settings.unreadable(

@@ -8,6 +8,7 @@
 #include "platform/ui/ErrorBox.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/NumberBox.h"
+#include "platform/ui/WaitCursor.h"
 #include "scan/Reconciliation.h"
 #include "scan/u_dmWMS.h"
 #include "shell/u_mProc.h"
@@ -40,6 +41,21 @@ template <typename Statement> void setKey(Statement& s, const TmScaneazaWMS& scr
 // connection broke before its commit was answered.
 constexpr int kSettleTries = 20;
 constexpr unsigned long kSettlePauseMs = 50;
+
+// Whether a failed call is worth another at once: not when the server was
+// silent or could not be reached, which would only keep the operator waiting
+// for the time-outs again.
+bool worthAskingAgain(const db::DbError& e)
+{
+    return e.cause() == db::DbError::Cause::Server || e.cause() == db::DbError::Cause::ConnectionLost;
+}
+
+// Where a connection's transaction ids belong.
+QString serverOf(const db::Connection& connection)
+{
+    const db::ConnectionSettings& s = connection.settings();
+    return QStringLiteral("%1:%2/%3").arg(s.host).arg(s.port).arg(s.database);
+}
 
 // The non-empty lines, one under the other.
 QString joinedLines(const QStringList& lines)
@@ -266,22 +282,25 @@ void TmScaneazaWMS::recordScan(const QString& barcode)
 
     // The row and the refreshed reconciliation travel together; nothing is
     // ever sent again by itself, since the first try may have been stored.
+    const bool gridWasClosed = !dsViewScanareStoc.isOpen(); // the show could not read it
+    std::optional<db::PostAndRefresh> sent;
     bool answered = false; // the server answered, so it can tell about earlier scans too
     try {
-        dsViewScanareStoc.open(); // closed when the show could not read it
-        const db::PostAndRefresh sent = db::postThenRefresh(dsDocPozMarfaTM, dsViewScanareStoc);
+        dsViewScanareStoc.open();
+        sent = db::postThenRefresh(dsDocPozMarfaTM, dsViewScanareStoc);
         answered = true;
-        if (sent.refusal)
-            showFailedScan(sent.refusal->message(), sent.refreshError);
-        else
-            showStoredScan(barcode, QString(), sent.refreshError);
     } catch (const db::InDoubtError& e) {
         answered = settleScan(barcode, e);
     } catch (const db::DbError& e) {
-        // Nothing was sent. A server that could not be reached just now would
-        // only keep the operator waiting again for a refresh.
-        showFailedScan(e.message(), e.cause() == db::DbError::Cause::Unreachable ? std::nullopt : refreshScans());
+        // Nothing was sent.
+        showFailedScan(e.message(), worthAskingAgain(e) ? refreshScans() : std::nullopt);
     }
+    if (sent && sent->refusal)
+        showFailedScan(sent->refusal->message(), sent->refreshError);
+    else if (sent)
+        showStoredScan(barcode, QString(), sent->refreshError);
+    if (gridWasClosed && dsViewScanareStoc.isOpen() && Layout1->isVisible())
+        LayoutTerminareScanare->setVisible(!vSeOpresteScanarea);
     if (answered)
         reportSettledScans();
     Edit1->clearConfirmed();
@@ -303,19 +322,26 @@ void TmScaneazaWMS::showStoredScan(const QString& barcode, const QString& note,
     mProc_.nuvPlay(QStringLiteral("beepOK.mp3"));
     Label2->setText(note);
     NumberBox1->setValue(1);
+    // The row is stored whatever follows: no error sound, which would have
+    // the operator scan it again.
     if (refreshError) {
-        mProc_.nuvPlay(QStringLiteral("beepERR.mp3"));
-        Label2->setText(joinedLines({note, refreshError->message()}));
+        Label2->setText(joinedLines({note, QStringLiteral("The scan was stored, but the list could not be "
+                                                          "refreshed: %1")
+                                               .arg(refreshError->message())}));
         return;
     }
-    if (vSeOpresteScanarea && totalsEqual()) {
-        Layout1->hide();
-        Label3->setText(QStringLiteral("nelistat"));
-        LayoutMarcheazaListat->show();
-        mProc_.nuvPlay(QStringLiteral("beepGata.mp3"));
+    try {
+        if (vSeOpresteScanarea && totalsEqual()) {
+            Layout1->hide();
+            Label3->setText(QStringLiteral("nelistat"));
+            LayoutMarcheazaListat->show();
+            mProc_.nuvPlay(QStringLiteral("beepGata.mp3"));
+        }
+        if (dsViewScanareStoc.currentValue(QStringLiteral("cod_bare")).toString() != barcode)
+            dsViewScanareStoc.locate(QStringLiteral("cod_bare"), barcode);
+    } catch (const db::DbError& e) {
+        Label2->setText(joinedLines({note, QStringLiteral("The scan was stored, but: %1").arg(e.message())}));
     }
-    if (dsViewScanareStoc.currentValue(QStringLiteral("cod_bare")).toString() != barcode)
-        dsViewScanareStoc.locate(QStringLiteral("cod_bare"), barcode);
 }
 
 void TmScaneazaWMS::showFailedScan(const QString& message, const std::optional<db::DbError>& refreshError)
@@ -356,9 +382,9 @@ bool TmScaneazaWMS::settleScan(const QString& barcode, const db::InDoubtError& f
                        silent ? std::nullopt : refreshScans());
         return false;
     }
-    unsettled_.push_back({failure.transactionId(), barcode, Label1->text()});
+    unsettled_.push_back({failure.transactionId(), barcode, Label1->text(), serverOf(dsDocPozMarfaTM.connection())});
     showFailedScan(joinedLines({QStringLiteral("Whether the scan of %1 was stored is not known yet; you will be told "
-                                               "here once the server answers.")
+                                               "here once the server can tell.")
                                     .arg(barcode),
                                 cause}),
                    std::nullopt);
@@ -370,6 +396,7 @@ db::TransactionStatus TmScaneazaWMS::transactionOutcome(qint64 transactionId, in
     if (transactionId == 0)
         return db::TransactionStatus::Unreachable;
     db::Connection& connection = dsDocPozMarfaTM.connection();
+    const WaitCursor waiting; // through the pauses too
     db::TransactionStatus status = connection.transactionStatus(transactionId);
     // The server ends a transaction whose connection broke as soon as it
     // notices, which may take a moment after we did.
@@ -383,9 +410,18 @@ db::TransactionStatus TmScaneazaWMS::transactionOutcome(qint64 transactionId, in
 void TmScaneazaWMS::reportSettledScans()
 {
     QStringList news;
+    const QString server = serverOf(dsDocPozMarfaTM.connection());
     for (auto scan = unsettled_.begin(); scan != unsettled_.end();) {
+        // Transaction ids mean something only on their own server: a scan
+        // made before a login into another company waits for a login back.
+        if (scan->server != server) {
+            ++scan;
+            continue;
+        }
         const db::TransactionStatus status = transactionOutcome(scan->transactionId, 1);
-        if (status != db::TransactionStatus::Committed && status != db::TransactionStatus::Aborted) {
+        if (status == db::TransactionStatus::Unreachable)
+            break; // each further try would wait for the connect time-out again
+        if (status == db::TransactionStatus::InProgress) {
             ++scan;
             continue;
         }

@@ -95,6 +95,7 @@ private:
         qint64 transactionId;
         QString barcode;
         QString document;
+        QString server; // host:port/database, where the id means something
     };
     std::vector<UnsettledScan> unsettled_;
 };

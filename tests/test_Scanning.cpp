@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // Documents of 2024-03-05 in warehouse M1 of work point PL1 (stop flag in
@@ -374,7 +377,7 @@ TEST_F(BadLinkTest, AnOutcomeTheServerCannotTellYetIsToldAtTheNextSuccessfulStat
     scan(QStringLiteral("B1"));
     EXPECT_TRUE(screen.Label2->text().startsWith(
         QLatin1String("Whether the scan of B1 was stored is not known yet; you will be told here once the server "
-                      "answers.\n")))
+                      "can tell.\n")))
         << screen.Label2->text().toStdString();
     EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepERR.mp3")});
 
@@ -414,6 +417,28 @@ TEST_F(BadLinkTest, ASilentLinkFailsTheScanWithinTheTimeOut)
               QStringLiteral("Whether the scan of B1 was stored is not known: look at the grid before scanning it "
                              "again.\nThe database server did not answer within 1 s. Check the network connection."));
     EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepERR.mp3")});
+    expectTheNextScanGoesThrough();
+}
+
+TEST_F(BadLinkTest, ALinkResetWhileTheRowIsWrittenIsSettledAsNotStored)
+{
+    f.company.exec(QStringLiteral(
+        "create function slow_scan() returns trigger language plpgsql as $$ begin "
+        "  perform pg_sleep(0.5); return new; end $$;"
+        "create trigger slow_scan before insert on doc_poz_marfa_tm for each row execute function slow_scan();"));
+    // The reset comes from another thread while the screen waits for the server.
+    std::thread resetter([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        link.resetAll();
+    });
+    scan(QStringLiteral("B1"));
+    resetter.join();
+    EXPECT_EQ(stored(), 0);
+    EXPECT_TRUE(screen.Label2->text().startsWith(
+        QLatin1String("The connection dropped and the scan was not stored: scan it again.\n")))
+        << screen.Label2->text().toStdString();
+    EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepERR.mp3")});
+    f.company.exec(QStringLiteral("drop trigger slow_scan on doc_poz_marfa_tm;"));
     expectTheNextScanGoesThrough();
 }
 
@@ -541,6 +566,7 @@ struct FailedShowCase {
     const char* scansBefore;
     const char* document; // the one whose reconciliation cannot be read
     const char* gridAfterScan;
+    bool endedByHand; // the document's own panel, back once its grid is read
 };
 void PrintTo(const FailedShowCase& c, std::ostream* os)
 {
@@ -575,6 +601,7 @@ TEST_P(FailedShowTest, LeavesOnlyTheScanInputAndAnEmptyGrid)
     EXPECT_EQ(grid(), QString::fromLatin1(c.gridAfterScan).split(QLatin1Char(',')));
     EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepOK.mp3")});
     EXPECT_TRUE(screen.Label2->text().isEmpty()) << screen.Label2->text().toStdString();
+    EXPECT_EQ(panels(), (Panels{true, c.endedByHand, false}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -583,9 +610,23 @@ INSTANTIATE_TEST_SUITE_P(
         FailedShowCase{"ThatOfferedMarkingPrinted", "1",
                        "insert into doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, cod_bare, cant, emitent) "
                        "values ('2024-03-05', 'AVZ', '1', 'B1', 2, 'x'), ('2024-03-05', 'AVZ', '1', 'B2', 1, 'x');",
-                       "2", "Apa|1|1"},
-        FailedShowCase{"ThatOfferedEndingByHand", "2", "", "1", "Apa|2|1,Bere|1|"}),
+                       "2", "Apa|1|1", true},
+        FailedShowCase{"ThatOfferedEndingByHand", "2", "", "1", "Apa|2|1,Bere|1|", false}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ScanningTest, AStoredScanWhoseListCannotBeReadIsStillHeardAsStored)
+{
+    open("2");
+    f.company.exec(QStringLiteral("alter table locatie_art rename to locatie_art_away;"));
+    scan(QStringLiteral("B1"));
+    EXPECT_EQ(scans(), QStringLiteral("2024-03-05|AVZ|2|B1|1|Ana|mwmskt"));
+    // No error sound: it would have the operator scan the goods again.
+    EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepOK.mp3")});
+    EXPECT_TRUE(screen.Label2->text().startsWith(
+        QLatin1String("The scan was stored, but the list could not be refreshed: relation \"locatie_art\"")))
+        << screen.Label2->text().toStdString();
+    EXPECT_TRUE(f.errors().isEmpty()) << f.errors().join('\n').toStdString();
+}
 
 TEST_F(ScanningTest, AScanThatCompletesTheDocumentOffersMarkingItPrinted)
 {

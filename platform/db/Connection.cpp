@@ -127,6 +127,7 @@ Connection::Transaction::~Transaction()
 // Tells the wait observer, if any, that the connection waits while it lives.
 class Connection::Waiting {
 public:
+    // A copy: an observer changed during the wait still hears its end.
     explicit Waiting(const Connection& connection) : observer_(connection.waitObserver_)
     {
         if (observer_)
@@ -141,7 +142,7 @@ public:
     Waiting& operator=(const Waiting&) = delete;
 
 private:
-    const std::function<void(bool)>& observer_;
+    const std::function<void(bool)> observer_;
 };
 
 // Statements sent together in libpq's pipeline mode, answered in order
@@ -154,7 +155,7 @@ public:
         : connection_(connection), conn_(connection.ensureConnected()), until_(connection.deadline())
     {
         if (!PQenterPipelineMode(conn_))
-            throw DbError::fromConnection(conn_);
+            lose(cleanLibpqMessage(PQerrorMessage(conn_)));
     }
 
     void send(const QString& sql, const ParamList::Bound& params = {})
@@ -185,8 +186,8 @@ public:
         Result result = connection_.nextResult(until_);
         if (!result.get() || (PQstatus(conn_) != CONNECTION_OK && !succeeded(result)))
             lose(DbError::fromResult(result.get(), conn_).message());
-        if (PQstatus(conn_) == CONNECTION_OK)
-            connection_.nextResult(until_);
+        if (PQstatus(conn_) == CONNECTION_OK && connection_.nextResult(until_).get())
+            lose(QStringLiteral("Unexpected answer from the server in pipeline mode"));
         return result;
     }
     void takeSync()
@@ -574,9 +575,9 @@ TransactionStatus Connection::transactionStatus(qint64 transactionId)
         // case a scan meets, and still not a stored one we know of.
         return TransactionStatus::InProgress;
     } catch (const DbError& e) {
-        if (e.cause() == DbError::Cause::Server)
-            throw;
-        return TransactionStatus::Unreachable;
+        // A server that refuses the question (an id it never gave out) can
+        // tell no more later than now: not known, like an open transaction.
+        return e.cause() == DbError::Cause::Server ? TransactionStatus::InProgress : TransactionStatus::Unreachable;
     }
 }
 

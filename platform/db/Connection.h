@@ -61,8 +61,8 @@ struct WriteThenRead {
 };
 
 // What became of a transaction whose commit went unanswered. InProgress
-// until the server notices the connection went; Unreachable when the server
-// could not be asked.
+// until the server notices the connection went (or when it cannot tell);
+// Unreachable when the server could not be asked.
 enum class TransactionStatus { Committed, Aborted, InProgress, Unreachable };
 
 // One PostgreSQL connection, opened on first use and closed after an idle

@@ -479,7 +479,9 @@ PostAndRefresh postThenRefresh(Query& writer, Query& reader)
         }
         return outcome;
     }
-    if (!answer.readError->connectionLost()) {
+    // Asked again only when the connection broke: after a silent server,
+    // reconnecting would only make the operator wait for the time-outs again.
+    if (answer.readError->cause() != DbError::Cause::ConnectionLost) {
         outcome.refreshError = std::move(answer.readError);
         return outcome;
     }

@@ -23,8 +23,8 @@ public:
     const char* value(int row, int column) const { return PQgetvalue(result_.get(), row, column); }
     // Rows touched by an INSERT, UPDATE or DELETE.
     int affectedRows() const;
-    // The command's tag without its count: "COMMIT", or "ROLLBACK" for a
-    // COMMIT of a failed transaction.
+    // The command's tag ("INSERT 0 1"): a COMMIT of a failed transaction
+    // answers "ROLLBACK".
     QByteArray commandTag() const { return PQcmdStatus(result_.get()); }
 
 private:
