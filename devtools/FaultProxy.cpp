@@ -289,8 +289,10 @@ public:
     Loop(const std::string& targetHost, int targetPort);
 
     int port() const { return port_; }
-    // Serves the sockets until stop() runs.
+    // Serves the sockets until stop() runs, or until something fails: then
+    // every later command fails too, saying why, instead of waiting forever.
     void run();
+    void pollUntilStopped();
     // Runs `command` on the loop's thread between two polls; returns once it has run.
     void runInLoop(std::function<void()> command);
 
@@ -332,6 +334,7 @@ private:
     std::vector<std::function<void()>> commands_;
     std::uint64_t submitted_ = 0;
     std::uint64_t done_ = 0;
+    std::string failure_; // why the loop's thread stopped early
     bool fired_ = false;
     std::atomic<int> accepted_{0};
 
@@ -388,7 +391,9 @@ void FaultProxy::Loop::runInLoop(std::function<void()> command)
     const std::uint64_t one = 1;
     if (::write(wake_.get(), &one, sizeof one) != sizeof one)
         throw systemError("cannot wake the proxy's thread");
-    changed_.wait(lock, [&] { return done_ >= ticket; });
+    changed_.wait(lock, [&] { return done_ >= ticket || !failure_.empty(); });
+    if (done_ < ticket)
+        throw std::runtime_error("the proxy's thread stopped: " + failure_);
 }
 
 void FaultProxy::Loop::runCommands()
@@ -459,6 +464,19 @@ void FaultProxy::Loop::resetAll()
 }
 
 void FaultProxy::Loop::run()
+{
+    try {
+        pollUntilStopped();
+    } catch (const std::exception& e) {
+        {
+            const std::lock_guard lock(mutex_);
+            failure_ = e.what();
+        }
+        changed_.notify_all();
+    }
+}
+
+void FaultProxy::Loop::pollUntilStopped()
 {
     std::vector<pollfd> polls;
     while (running_) {
@@ -687,7 +705,11 @@ FaultProxy::FaultProxy(const std::string& targetHost, int targetPort)
 
 FaultProxy::~FaultProxy()
 {
-    loop_->runInLoop([loop = loop_.get()] { loop->stop(); });
+    try {
+        loop_->runInLoop([loop = loop_.get()] { loop->stop(); });
+    } catch (const std::exception&) {
+        // The thread has stopped already; the commands before said why.
+    }
     thread_.join();
 }
 

@@ -103,6 +103,9 @@ TogetherRun runTogether(Terminals& terminals, qint64 boundMs, const std::functio
         pause(kReadEveryMs);
         for (const auto& terminal : terminals)
             terminal->read();
+        // One that died before it was ready fails the run now, not at the bound.
+        if (!scanning.isValid() && !all(&TerminalProcess::running))
+            break;
         if (!scanning.isValid() && all(&TerminalProcess::ready)) {
             for (const auto& terminal : terminals)
                 terminal->go();

@@ -61,8 +61,10 @@ void run(const QStringList& args, QTextStream& out)
     devtools::ScanningTerminal terminal(target);
     out << "# ready" << Qt::endl;
     if (args.contains(QStringLiteral("--wait-for-go"))) {
+        // Standard input closed before the word: whoever started us is gone.
         std::string go;
-        std::getline(std::cin, go);
+        if (!std::getline(std::cin, go))
+            throw std::runtime_error("standard input closed before the word to go");
     }
     for (const QString& barcode : barcodes) {
         for (const devtools::ScanLine& line : terminal.scan(barcode, quantity))

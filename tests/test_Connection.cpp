@@ -316,7 +316,7 @@ TEST_F(WriteThenReadTest, ThroughThePoolerALostClientsReadReachesNoOtherClient)
     params[QStringLiteral("code")].setValue(QStringLiteral("B1"));
     EXPECT_THROW(lost.commitWriteThenRead(
                      {QStringLiteral("insert into scans (code) values ($1)"), params.bind(QStringLiteral("write"))},
-                     {QStringLiteral("select 'lost' from pg_sleep(0.5)"), {}}),
+                     {QStringLiteral("select 'lost' from pg_sleep(1)"), {}}),
                  db::InDoubtError);
 
     db::Connection other(QStringLiteral("other"), pooled);

@@ -12,14 +12,18 @@
 
 #include <gtest/gtest.h>
 
-EnvironmentVariable::EnvironmentVariable(const char* name, const QString& value) : name_(name)
+EnvironmentVariable::EnvironmentVariable(const char* name, const QString& value)
+    : name_(name), previous_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
 {
     qputenv(name_, value.toLocal8Bit());
 }
 
 EnvironmentVariable::~EnvironmentVariable()
 {
-    qunsetenv(name_);
+    if (previous_)
+        qputenv(name_, *previous_);
+    else
+        qunsetenv(name_);
 }
 
 AppFixture::AppFixture(const Options& options)

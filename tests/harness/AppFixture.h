@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 // Which way the application's connections reach the main test server:
@@ -28,7 +29,7 @@ inline QStringList clientsAtThePooler(Route route)
 }
 
 // Sets an environment variable (libpq reads PGPASSFILE, PGSSLROOTCERT and
-// the like at every connection) and unsets it again.
+// the like at every connection) and puts back what it was.
 class EnvironmentVariable {
 public:
     EnvironmentVariable(const char* name, const QString& value);
@@ -38,6 +39,7 @@ public:
 
 private:
     const char* name_;
+    std::optional<QByteArray> previous_; // what it was, to put back
 };
 
 // A whole fresh application on its own databases (registry, company,
