@@ -8,6 +8,7 @@
 #include "data/u_dmCon.h"
 #include "data/u_mLogin.h"
 #include "devtools/AdminConnection.h"
+#include "devtools/TemporaryClient.h"
 #include "platform/db/Connection.h"
 #include "shell/WmsApp.h"
 
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <sys/resource.h>
 
@@ -63,21 +63,12 @@ long peakRssKb()
 // Logs in `logins` times in this process; prints "median p95 peak-kB".
 int runLogins(const db::ConnectionSettings& settings, bool fetchAll, int logins)
 {
-    QTemporaryDir dir;
-    QFile ini(dir.filePath(QStringLiteral("mwmskt.ini")));
-    if (!ini.open(QIODevice::WriteOnly))
-        return 1;
-    ini.write(QStringLiteral("[database]\npassword=%1\ncentralHost=%2\ncentralPort=%3\nregistryDatabase=%4\n")
-                  .arg(settings.password, settings.host)
-                  .arg(settings.port)
-                  .arg(settings.database)
-                  .toUtf8());
-    ini.close();
-    AppEnvironment environment;
-    environment.executablePath = dir.filePath(QStringLiteral("mWmsKT"));
-    environment.settingsFiles = QStringList{ini.fileName()};
-    environment.homeFolder = dir.path();
-    WmsApp app(environment);
+    devtools::TemporaryClient client(
+        {.settings = QStringLiteral("[database]\npassword=%1\ncentralHost=%2\ncentralPort=%3\nregistryDatabase=%4\n")
+                         .arg(settings.password, settings.host)
+                         .arg(settings.port)
+                         .arg(settings.database)});
+    WmsApp& app = client.app();
     if (fetchAll)
         app.dmCon.dsSuperLoginLogApl.setSql(QString::fromLatin1(kFetchAllTarget));
     TmLogin& login = app.mLogin;

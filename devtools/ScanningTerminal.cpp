@@ -10,9 +10,7 @@
 #include "shell/WmsApp.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -61,43 +59,24 @@ ScanOutcome outcomeShown(const QStringList& sounds, const QString& ownMessage)
     return ScanOutcome::Refused;
 }
 
+QString settingsOf(const db::ConnectionSettings& company)
+{
+    return QStringLiteral("[database]\npassword=%1\ncompanyHost=%2\ncompanyPort=%3\ncompanyDatabase=%4\n"
+                          "responseTimeoutSeconds=%5\n")
+        .arg(company.password, company.host)
+        .arg(company.port)
+        .arg(company.database)
+        .arg(std::max(1, company.responseTimeoutMs / 1000));
+}
+
 } // namespace
 
-ScanningTerminal::ScanningTerminal(const Target& target)
+ScanningTerminal::ScanningTerminal(const Target& target) : client_({.settings = settingsOf(target.company)})
 {
-    const db::ConnectionSettings& company = target.company;
-    QFile ini(dir_.filePath(QStringLiteral("mwmskt.ini")));
-    if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw std::runtime_error("cannot write the settings file");
-    ini.write(QStringLiteral("[database]\npassword=%1\ncompanyHost=%2\ncompanyPort=%3\ncompanyDatabase=%4\n"
-                             "responseTimeoutSeconds=%5\n")
-                  .arg(company.password, company.host)
-                  .arg(company.port)
-                  .arg(company.database)
-                  .arg(std::max(1, company.responseTimeoutMs / 1000))
-                  .toUtf8());
-    ini.close();
-    // The sounds are played only when their files are there.
-    const QString home = dir_.filePath(QStringLiteral("home"));
-    QDir().mkpath(home);
-    for (const char* name : {"beepERR.mp3", "beepOK.mp3", "beepGata.mp3"}) {
-        QFile sound(QDir(home).filePath(QString::fromLatin1(name)));
-        if (!sound.open(QIODevice::WriteOnly))
-            throw std::runtime_error("cannot write a sound file");
-    }
-
-    AppEnvironment environment;
-    environment.executablePath = dir_.filePath(QStringLiteral("mWmsKT"));
-    environment.settingsFiles = QStringList{ini.fileName()};
-    environment.homeFolder = home;
-    app_ = std::make_unique<WmsApp>(environment);
-    auto recorder = std::make_unique<ErrorRecorder>();
-    errors_ = recorder.get();
-    app_->errors().setReporter(std::move(recorder));
-    app_->mProc.MediaPlayer1 = std::make_unique<RecordingPlayer>(played_);
+    client_.app().mProc.MediaPlayer1 = std::make_unique<RecordingPlayer>(played_);
     // As a login leaves them.
-    app_->dmCon.glUser = target.operatorCode;
-    app_->dmWMS.dsDocWMS.param(QStringLiteral("pEuPL")).setValue(target.workPoint);
+    client_.app().dmCon.glUser = target.operatorCode;
+    client_.app().dmWMS.dsDocWMS.param(QStringLiteral("pEuPL")).setValue(target.workPoint);
     openDocument(target.document);
 }
 
@@ -105,19 +84,19 @@ ScanningTerminal::~ScanningTerminal() = default;
 
 TmScaneazaWMS& ScanningTerminal::screen()
 {
-    return app_->mScaneazaWMS;
+    return client_.app().mScaneazaWMS;
 }
 
 void ScanningTerminal::openDocument(const QString& number)
 {
-    TmDocActiveWMS& list = app_->mDocActiveWMS;
+    TmDocActiveWMS& list = client_.app().mDocActiveWMS;
     list.show();
     QTest::mouseClick(list.ButtonCauta, Qt::LeftButton);
-    requireNoErrors(errors_->messages, "searching the documents");
-    if (!app_->dmWMS.dsDocWMS.locate(QStringLiteral("nr_doc"), number))
+    requireNoErrors(client_.errors(), "searching the documents");
+    if (!client_.app().dmWMS.dsDocWMS.locate(QStringLiteral("nr_doc"), number))
         throw std::runtime_error("document " + number.toStdString() + " is not in the list");
     QTest::mouseClick(list.ButtonScaneaza, Qt::LeftButton);
-    requireNoErrors(errors_->messages, "opening the document");
+    requireNoErrors(client_.errors(), "opening the document");
     if (!screen().isVisible())
         throw std::runtime_error("the scanning screen did not open");
     // Keys reach the focused box only in the active window.
@@ -138,15 +117,15 @@ std::vector<ScanLine> ScanningTerminal::scan(const QString& barcode, double quan
     s.Edit1->selectAll(); // a barcode left in the box by a failure is typed over
     QTest::keyClicks(s.Edit1, barcode);
     played_.clear();
-    errors_->messages.clear();
+    client_.errors().clear();
 
     QElapsedTimer timer;
     timer.start();
     QTest::keyClick(s.Edit1, Qt::Key_Return);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
 
-    if (!errors_->messages.isEmpty())
-        return {{barcode, ScanOutcome::Refused, ms, errors_->messages.join(QLatin1Char('\n'))}};
+    if (!client_.errors().isEmpty())
+        return {{barcode, ScanOutcome::Refused, ms, client_.errors().join(QLatin1Char('\n'))}};
     QStringList own;
     std::vector<ScanLine> notes;
     for (const QString& line : s.Label2->text().split(QLatin1Char('\n'))) {

@@ -2,17 +2,15 @@
 
 #include "devtools/Recorders.h"
 #include "devtools/ScanLog.h"
+#include "devtools/TemporaryClient.h"
 #include "platform/db/Connection.h"
 
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
-#include <memory>
 #include <vector>
 
 class TmScaneazaWMS;
-class WmsApp;
 
 namespace devtools {
 
@@ -45,10 +43,8 @@ public:
 private:
     void openDocument(const QString& number);
 
-    QTemporaryDir dir_;
-    QStringList played_;
-    std::unique_ptr<WmsApp> app_;
-    ErrorRecorder* errors_ = nullptr; // owned by the application's error handler
+    QStringList played_; // before the client, whose player writes to it
+    TemporaryClient client_;
 };
 
 } // namespace devtools

@@ -67,6 +67,14 @@ int waitForSocket(const PGconn* conn, short events, Clock::time_point deadline)
 // for no one: the next statement reports what matters.
 void ignoreNotice(void*, const char*) {}
 
+// Queues one statement through the unnamed statement, parameters as text.
+bool sendStatement(PGconn* conn, const QString& sql, const ParamList::Bound& params)
+{
+    const QByteArray text = sql.toUtf8();
+    return PQsendQueryParams(conn, text.constData(), int(params.pointers.size()), params.types.data(),
+                             params.pointers.data(), nullptr, nullptr, 0) != 0;
+}
+
 bool succeeded(const Result& result)
 {
     const ExecStatusType status = PQresultStatus(result.get());
@@ -160,9 +168,7 @@ public:
 
     void send(const QString& sql, const ParamList::Bound& params = {})
     {
-        const QByteArray text = sql.toUtf8();
-        if (!PQsendQueryParams(conn_, text.constData(), int(params.pointers.size()), params.types.data(),
-                               params.pointers.data(), nullptr, nullptr, 0))
+        if (!sendStatement(conn_, sql, params))
             connection_.fail(DbError::Cause::ConnectionLost);
     }
     void sync()
@@ -206,11 +212,7 @@ public:
     }
 
 private:
-    [[noreturn]] void lose(const QString& message)
-    {
-        connection_.conn_.reset();
-        throw DbError(message, {}, DbError::Cause::ConnectionLost);
-    }
+    [[noreturn]] void lose(const QString& message) { connection_.drop(message, DbError::Cause::ConnectionLost); }
 
     Connection& connection_;
     PGconn* conn_;
@@ -365,11 +367,15 @@ Connection::Deadline Connection::deadline() const
 
 void Connection::fail(DbError::Cause cause)
 {
-    const QString message =
-        cause == DbError::Cause::NoAnswer
-            ? QStringLiteral("The database server did not answer within %1 s. Check the network connection.")
-                  .arg((settings_.responseTimeoutMs + 999) / 1000)
-            : cleanLibpqMessage(PQerrorMessage(conn_.get()));
+    drop(cause == DbError::Cause::NoAnswer
+             ? QStringLiteral("The database server did not answer within %1 s. Check the network connection.")
+                   .arg((settings_.responseTimeoutMs + 999) / 1000)
+             : cleanLibpqMessage(PQerrorMessage(conn_.get())),
+         cause);
+}
+
+void Connection::drop(const QString& message, DbError::Cause cause)
+{
     conn_.reset();
     throw DbError(message, {}, cause);
 }
@@ -419,9 +425,7 @@ Result Connection::execute(const QString& sql, const ParamList::Bound& params)
 {
     PGconn* conn = ensureConnected();
     const Deadline until = deadline();
-    const QByteArray text = sql.toUtf8();
-    if (!PQsendQueryParams(conn, text.constData(), int(params.pointers.size()), params.types.data(),
-                           params.pointers.data(), nullptr, nullptr, 0))
+    if (!sendStatement(conn, sql, params))
         fail(DbError::Cause::ConnectionLost);
     flush(until);
     Result result = nextResult(until);

@@ -129,7 +129,10 @@ private:
     // one of a statement), waiting at most until the deadline.
     void flush(Deadline deadline);
     Result nextResult(Deadline deadline);
+    // Drops the connection and throws: fail() with libpq's words, or ours
+    // for a server that did not answer in time.
     [[noreturn]] void fail(DbError::Cause cause);
+    [[noreturn]] void drop(const QString& message, DbError::Cause cause);
     void afterOperation();
     void changeSetting(bool changed);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devtools/Recorders.h"
+#include "devtools/TemporaryClient.h"
 #include "shell/WmsApp.h"
 #include "tests/harness/TestDatabase.h"
 
@@ -58,10 +59,10 @@ public:
     AppFixture() : AppFixture(Options{}) {}
     explicit AppFixture(const Options& options);
 
-    WmsApp& app() { return *app_; }
-    const QStringList& errors() const { return recorder_->messages; }
-    QString folder() const { return dir_.path(); }
-    QString home(const QString& file = {}) const { return dir_.filePath(QStringLiteral("home/") + file); }
+    WmsApp& app() { return client_->app(); }
+    const QStringList& errors() const { return client_->errors(); }
+    QString folder() const { return client_->folder(); }
+    QString home(const QString& file = {}) const { return client_->home(file); }
 
     TestDatabase registry{QStringLiteral("tpl_registry")};
     TestDatabase company{QStringLiteral("tpl_company")};
@@ -78,7 +79,5 @@ public:
 
 private:
     TestServer appServer_;
-    QTemporaryDir dir_;
-    std::unique_ptr<WmsApp> app_;
-    ErrorRecorder* recorder_ = nullptr; // owned by the application's error handler
+    std::unique_ptr<devtools::TemporaryClient> client_;
 };
