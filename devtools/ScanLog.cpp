@@ -39,8 +39,10 @@ QString outcomeName(ScanOutcome outcome)
 
 QString formatLine(const ScanLine& line)
 {
-    const QString ms = line.ms < 0 ? QStringLiteral("-") : QString::number(line.ms, 'f', 2);
-    return QStringList{line.barcode, outcomeName(line.outcome), ms, oneLine(line.message)}.join(QLatin1Char('\t'));
+    const auto ms = [](double value) { return value < 0 ? QStringLiteral("-") : QString::number(value, 'f', 2); };
+    return QStringList{line.barcode,     outcomeName(line.outcome), ms(line.ms),
+                       ms(line.readyMs), ms(line.soundMs),          oneLine(line.message)}
+        .join(QLatin1Char('\t'));
 }
 
 std::optional<ScanLine> parseLine(const QString& text)
@@ -48,13 +50,19 @@ std::optional<ScanLine> parseLine(const QString& text)
     if (text.trimmed().isEmpty() || text.startsWith(QLatin1Char('#')))
         return std::nullopt;
     const QStringList fields = text.split(QLatin1Char('\t'));
-    if (fields.size() == 4) {
+    if (fields.size() == 6) {
+        bool numbers = true;
+        const auto ms = [&](const QString& field) {
+            bool number = true;
+            const double value = field == QLatin1String("-") ? -1 : field.toDouble(&number);
+            numbers = numbers && number;
+            return value;
+        };
         for (const auto& [value, name] : kOutcomeNames) {
             if (fields[1] == QLatin1String(name)) {
-                bool number = true;
-                const double ms = fields[2] == QLatin1String("-") ? -1 : fields[2].toDouble(&number);
-                if (number)
-                    return ScanLine{fields[0], value, ms, fields[3]};
+                const ScanLine line{fields[0], value, ms(fields[2]), fields[5], ms(fields[3]), ms(fields[4])};
+                if (numbers)
+                    return line;
             }
         }
     }

@@ -18,13 +18,16 @@ enum class ScanOutcome {
     LaterNotStored,   // a later scan's note: this earlier scan was not stored
 };
 
-// One line of a terminal's log: barcode, outcome, Enter-to-grid time in ms
-// ("-" for a note) and the message line as shown, separated by tabs.
+// One line of a terminal's log: barcode, outcome, Enter-to-grid time, Enter
+// to the box ready for the next code, Enter to the outcome's sound (each in
+// ms, "-" for a note or none) and the message line as shown, separated by tabs.
 struct ScanLine {
     QString barcode;
     ScanOutcome outcome = ScanOutcome::Stored;
     double ms = -1; // below 0 for a note about an earlier scan
     QString message;
+    double readyMs = -1;
+    double soundMs = -1; // the stored or refused sound; below 0 when none came
 };
 
 QString outcomeName(ScanOutcome outcome);

@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -26,10 +25,6 @@ namespace {
 
 // The screen's own words (scan/u_mScaneazaWMS.cpp), as the operator reads them.
 const QString kStoredAfterDrop = QStringLiteral("The connection dropped, but the scan was stored.");
-const QString kNotStoredAfterDrop = QStringLiteral("The connection dropped and the scan was not stored");
-const QRegularExpression kNotKnown(QStringLiteral("^Whether the scan of .* was stored is not known"));
-// A note about an earlier scan the server could not be asked about.
-const QRegularExpression kEarlierScan(QStringLiteral("^Earlier scan of (\\S+)(?: \\(.*\\))?: (not )?stored"));
 
 void requireNoErrors(const QStringList& errors, const char* doing)
 {
@@ -37,43 +32,44 @@ void requireNoErrors(const QStringList& errors, const char* doing)
         throw std::runtime_error(std::string(doing) + ": " + errors.join(QLatin1Char('\n')).toStdString());
 }
 
-QString soundName(const QString& path)
-{
-    return QFileInfo(path).fileName();
-}
-
-// What the scan itself came to, from the first sound and the message lines
-// about it (not those about earlier scans).
-ScanOutcome outcomeShown(const QStringList& sounds, const QString& ownMessage)
-{
-    if (sounds.isEmpty())
-        throw std::runtime_error("the screen played no sound for the scan: " + ownMessage.toStdString());
-    if (soundName(sounds.first()) == QLatin1String("beepOK.mp3"))
-        return ownMessage.contains(kStoredAfterDrop) ? ScanOutcome::InDoubtStored : ScanOutcome::Stored;
-    if (ownMessage.contains(kNotStoredAfterDrop))
-        return ScanOutcome::InDoubtNotStored;
-    for (const QString& line : ownMessage.split(QLatin1Char('\n'))) {
-        if (kNotKnown.match(line).hasMatch())
-            return ScanOutcome::NotKnown;
+// Keeps the name of each sound asked for, and when.
+class TimedPlayer : public SoundPlayer {
+public:
+    TimedPlayer(QStringList& played, std::vector<qint64>& at, const QElapsedTimer& clock)
+        : played_(played), at_(at), clock_(clock)
+    {
     }
-    return ScanOutcome::Refused;
-}
+    void play(const QString& path) override
+    {
+        played_ << QFileInfo(path).fileName();
+        at_.push_back(clock_.nsecsElapsed());
+    }
 
-QString settingsOf(const db::ConnectionSettings& company)
+private:
+    QStringList& played_;
+    std::vector<qint64>& at_;
+    const QElapsedTimer& clock_;
+};
+
+QString settingsOf(const ScanningTerminal::Target& target)
 {
+    const db::ConnectionSettings& company = target.company;
     return QStringLiteral("[database]\npassword=%1\ncompanyHost=%2\ncompanyPort=%3\ncompanyDatabase=%4\n"
-                          "responseTimeoutSeconds=%5\n")
+                          "responseTimeoutSeconds=%5\nretryMaxSeconds=%6\n")
         .arg(company.password, company.host)
         .arg(company.port)
         .arg(company.database)
-        .arg(std::max(1, company.responseTimeoutMs / 1000));
+        .arg(std::max(1, company.responseTimeoutMs / 1000))
+        .arg(std::max(1, target.retryMaxMs / 1000));
 }
 
 } // namespace
 
-ScanningTerminal::ScanningTerminal(const Target& target) : client_({.settings = settingsOf(target.company)})
+ScanningTerminal::ScanningTerminal(const Target& target)
+    : client_({.settings = settingsOf(target), .journalFolder = target.journalFolder})
 {
-    client_.app().mProc.MediaPlayer1 = std::make_unique<RecordingPlayer>(played_);
+    clock_.start();
+    client_.app().mProc.MediaPlayer1 = std::make_unique<TimedPlayer>(played_, playedAt_, clock_);
     // As a login leaves them.
     client_.app().dmCon.glUser = target.operatorCode;
     client_.app().dmWMS.dsDocWMS.param(QStringLiteral("pEuPL")).setValue(target.workPoint);
@@ -105,7 +101,28 @@ void ScanningTerminal::openDocument(const QString& number)
         throw std::runtime_error("the scanning screen did not become active");
 }
 
-std::vector<ScanLine> ScanningTerminal::scan(const QString& barcode, double quantity)
+double ScanningTerminal::type(const QString& barcode)
+{
+    TmScaneazaWMS& s = screen();
+    QTest::keyClicks(s.Edit1, barcode);
+    const qint64 enter = clock_.nsecsElapsed();
+    QTest::keyClick(s.Edit1, Qt::Key_Return);
+    if (!s.Edit1->text().isEmpty())
+        throw std::runtime_error("the barcode box was not ready after " + barcode.toStdString());
+    return double(clock_.nsecsElapsed() - enter) / 1e6;
+}
+
+bool ScanningTerminal::waitQuiet(int ms)
+{
+    return QTest::qWaitFor([this] { return client_.app().scans.quiet(); }, ms);
+}
+
+int ScanningTerminal::unsettled()
+{
+    return client_.app().scans.journal().unsettledCount();
+}
+
+ScanLine ScanningTerminal::scan(const QString& barcode, double quantity, int settleMs)
 {
     TmScaneazaWMS& s = screen();
     if (s.NumberBox1->value() != quantity) {
@@ -114,33 +131,33 @@ std::vector<ScanLine> ScanningTerminal::scan(const QString& barcode, double quan
         QTest::keyClick(s.NumberBox1, Qt::Key_Return);
     }
     s.Edit1->setFocus();
-    s.Edit1->selectAll(); // a barcode left in the box by a failure is typed over
-    QTest::keyClicks(s.Edit1, barcode);
     played_.clear();
+    playedAt_.clear();
     client_.errors().clear();
 
-    QElapsedTimer timer;
-    timer.start();
-    QTest::keyClick(s.Edit1, Qt::Key_Return);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-
-    if (!client_.errors().isEmpty())
-        return {{barcode, ScanOutcome::Refused, ms, client_.errors().join(QLatin1Char('\n'))}};
-    QStringList own;
-    std::vector<ScanLine> notes;
-    for (const QString& line : s.Label2->text().split(QLatin1Char('\n'))) {
-        const QRegularExpressionMatch earlier = kEarlierScan.match(line);
-        if (earlier.hasMatch())
-            notes.push_back({earlier.captured(1),
-                             earlier.captured(2).isEmpty() ? ScanOutcome::LaterStored : ScanOutcome::LaterNotStored, -1,
-                             line});
-        else
-            own << line;
+    const qint64 enter = clock_.nsecsElapsed();
+    ScanLine line{barcode, ScanOutcome::NotKnown, -1, QString(), type(barcode), -1};
+    const bool settled = waitQuiet(settleMs);
+    if (settled)
+        line.ms = double(clock_.nsecsElapsed() - enter) / 1e6;
+    line.message = s.Label2->text();
+    if (!client_.errors().isEmpty()) {
+        line.outcome = ScanOutcome::Refused;
+        line.message = client_.errors().join(QLatin1Char('\n'));
+        return line;
     }
-    const QString message = own.join(QLatin1Char('\n'));
-    std::vector<ScanLine> lines{{barcode, outcomeShown(played_, message), ms, message}};
-    lines.insert(lines.end(), notes.begin(), notes.end());
-    return lines;
+    // Its outcome is the stored or refused sound; the cue of a scan kept
+    // for later may come before it.
+    for (qsizetype i = 0; i < played_.size(); ++i) {
+        if (played_[i] == QLatin1String("beepOK.mp3") || played_[i] == QLatin1String("beepERR.mp3")) {
+            line.soundMs = double(playedAt_[size_t(i)] - enter) / 1e6;
+            line.outcome = played_[i] == QLatin1String("beepERR.mp3") ? ScanOutcome::Refused
+                           : line.message.contains(kStoredAfterDrop)  ? ScanOutcome::InDoubtStored
+                                                                      : ScanOutcome::Stored;
+            break;
+        }
+    }
+    return line;
 }
 
 } // namespace devtools

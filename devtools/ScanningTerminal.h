@@ -5,12 +5,14 @@
 #include "devtools/TemporaryClient.h"
 #include "platform/db/Connection.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
 
 class TmScaneazaWMS;
+class WmsApp;
 
 namespace devtools {
 
@@ -27,6 +29,12 @@ public:
         QString workPoint = QStringLiteral("PL1");
         QString document; // its number in the work point's list
         QString operatorCode = QStringLiteral("terminal");
+        // Where the client keeps its scan journal: a terminal started again
+        // on the same folder finds what its previous run left. Empty: a
+        // folder of its own.
+        QString journalFolder;
+        // The longest pause between the sender's tries while the link is down.
+        int retryMaxMs = 15000;
     };
 
     explicit ScanningTerminal(const Target& target);
@@ -34,16 +42,27 @@ public:
     ScanningTerminal(const ScanningTerminal&) = delete;
     ScanningTerminal& operator=(const ScanningTerminal&) = delete;
 
-    // The scan's own line first, then a line for each earlier scan whose
-    // outcome the screen tells this time.
-    std::vector<ScanLine> scan(const QString& barcode, double quantity = 1);
+    // Types the code and Enter, then waits until the screen has told what
+    // became of it (at most settleMs): the scan's own line.
+    ScanLine scan(const QString& barcode, double quantity = 1, int settleMs = 60000);
+    // Types the code and Enter, and goes on at once, as a scanner does.
+    // Returns the ms from Enter until the box was ready again.
+    double type(const QString& barcode);
+    // Waits until every scan taken has been sent and told; false if that
+    // took longer than ms.
+    bool waitQuiet(int ms);
+    // Scans of the journal not yet stored or refused.
+    int unsettled();
 
     TmScaneazaWMS& screen();
+    WmsApp& app() { return client_.app(); }
 
 private:
     void openDocument(const QString& number);
 
-    QStringList played_; // before the client, whose player writes to it
+    QStringList played_;           // before the client, whose player writes to it
+    std::vector<qint64> playedAt_; // ns on clock_ of each sound played
+    QElapsedTimer clock_;
     TemporaryClient client_;
 };
 

@@ -21,6 +21,9 @@ public:
         QString executableName = QStringLiteral("mWmsKT");
         bool windows = false;
         bool soundFiles = true;
+        // Where the scan journal is kept; empty: the home folder. A client
+        // started again on the same folder finds the journal it left.
+        QString journalFolder;
     };
 
     explicit TemporaryClient(const Options& options);

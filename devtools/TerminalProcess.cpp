@@ -76,6 +76,17 @@ std::vector<ScanLine> TerminalProcess::lines() const
     return lines;
 }
 
+QStringList TerminalProcess::notes(const QString& key) const
+{
+    const QString prefix = QStringLiteral("# %1 ").arg(key);
+    QStringList found;
+    for (const QString& text : QString::fromUtf8(output_).split(QLatin1Char('\n'))) {
+        if (text.startsWith(prefix))
+            found << text.mid(prefix.size());
+    }
+    return found;
+}
+
 QString TerminalProcess::errors() const
 {
     QString ended;

@@ -33,6 +33,8 @@ public:
     bool succeeded() const;
     int scansReported() const;
     std::vector<ScanLine> lines() const;
+    // What it wrote after "# key ", a line each ("said", "unsettled").
+    QStringList notes(const QString& key) const;
     // Its standard error, and how it ended when it failed.
     QString errors() const;
 

@@ -7,19 +7,30 @@
 //   mwmskt_terminal --port P --password X --db D --document NR
 //       (--barcodes B1,B2,... | --pattern T03-#### --count 100 [--first 1])
 //       [--host 127.0.0.1] [--work-point PL1] [--operator terminal] [--quantity 1]
-//       [--response-timeout-ms 10000] [--out FILE] [--wait-for-go]
+//       [--response-timeout-ms 10000] [--retry-max-ms 15000] [--journal-folder DIR]
+//       [--die-at kept|written|commit-sent|committed] [--out FILE] [--wait-for-go]
 //
 // It prints "# ready" once the document is open and, with --wait-for-go,
 // waits for a line on standard input before the first scan, so that many
-// terminals can start scanning together; "# done" follows the last scan.
+// terminals can start scanning together. Each scan waits for its outcome.
+// After the last, it waits until its journal has sent everything, prints
+// "# said" and the screen's message, "# unsettled N" (scans its journal
+// still holds unsent), then "# done". With --die-at it kills itself (as a
+// pulled battery would) the first time a scan reaches that step; started
+// again on the same --journal-folder, with no barcodes (--count 0), it
+// sends or settles what the killed run left.
 
 #include "devtools/CommandLine.h"
 #include "devtools/ScanningTerminal.h"
+#include "scan/u_mScaneazaWMS.h"
+#include "shell/WmsApp.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -32,6 +43,8 @@ QStringList barcodesOf(const QStringList& args)
     const QString list = argument(args, QStringLiteral("--barcodes"), QString());
     if (!list.isEmpty())
         return list.split(QLatin1Char(','));
+    if (numberArgument(args, "--count", 1) == 0)
+        return {};
     const QString pattern = argument(args, QStringLiteral("--pattern"), QString());
     const qsizetype digits = pattern.count(QLatin1Char('#'));
     if (digits == 0)
@@ -47,6 +60,19 @@ QStringList barcodesOf(const QStringList& args)
     return barcodes;
 }
 
+ScanStep stepNamed(const QString& name)
+{
+    const std::pair<const char*, ScanStep> steps[] = {{"kept", ScanStep::Kept},
+                                                      {"written", ScanStep::Written},
+                                                      {"commit-sent", ScanStep::CommitSent},
+                                                      {"committed", ScanStep::Committed}};
+    for (const auto& [text, step] : steps) {
+        if (name == QLatin1String(text))
+            return step;
+    }
+    throw std::runtime_error("--die-at takes kept, written, commit-sent or committed, not " + name.toStdString());
+}
+
 void run(const QStringList& args, QTextStream& out)
 {
     devtools::ScanningTerminal::Target target;
@@ -56,9 +82,17 @@ void run(const QStringList& args, QTextStream& out)
     target.workPoint = argument(args, QStringLiteral("--work-point"), target.workPoint);
     target.operatorCode = argument(args, QStringLiteral("--operator"), target.operatorCode);
     const double quantity = argument(args, QStringLiteral("--quantity"), QStringLiteral("1")).toDouble();
+    target.journalFolder = argument(args, QStringLiteral("--journal-folder"), QString());
+    target.retryMaxMs = numberArgument(args, "--retry-max-ms", target.retryMaxMs);
     const QStringList barcodes = barcodesOf(args);
 
     devtools::ScanningTerminal terminal(target);
+    const QString dieAt = argument(args, QStringLiteral("--die-at"), QString());
+    if (!dieAt.isEmpty())
+        terminal.app().scans.setStepHook([step = stepNamed(dieAt)](ScanStep reached) {
+            if (reached == step)
+                std::raise(SIGKILL);
+        });
     out << "# ready" << Qt::endl;
     if (args.contains(QStringLiteral("--wait-for-go"))) {
         // Standard input closed before the word: whoever started us is gone.
@@ -66,10 +100,12 @@ void run(const QStringList& args, QTextStream& out)
         if (!std::getline(std::cin, go))
             throw std::runtime_error("standard input closed before the word to go");
     }
-    for (const QString& barcode : barcodes) {
-        for (const devtools::ScanLine& line : terminal.scan(barcode, quantity))
-            out << devtools::formatLine(line) << Qt::endl;
-    }
+    for (const QString& barcode : barcodes)
+        out << devtools::formatLine(terminal.scan(barcode, quantity)) << Qt::endl;
+    terminal.waitQuiet(60'000);
+    for (const QString& line : terminal.screen().Label2->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        out << "# said " << line << Qt::endl;
+    out << "# unsettled " << terminal.unsettled() << Qt::endl;
     out << "# done" << Qt::endl;
 }
 

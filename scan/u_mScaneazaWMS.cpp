@@ -10,13 +10,14 @@
 #include "platform/ui/NumberBox.h"
 #include "platform/ui/WaitCursor.h"
 #include "scan/Reconciliation.h"
+#include "scan/ScanQueue.h"
 #include "scan/u_dmWMS.h"
 #include "shell/u_mProc.h"
 
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QThread>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,6 +29,7 @@ constexpr double kMaxQuantity = 999999986991104.0;
 const QColor kDone{0xD9, 0xF2, 0xD9};       // scanned as expected
 const QColor kOver{0xFF, 0xE0, 0xB3};       // more than expected
 const QColor kUnexpected{0xF8, 0xD0, 0xD0}; // not on the document, or unknown
+const QColor kWaiting{0xD0, 0xE4, 0xF8};    // scans of it not yet stored: not counted
 
 // The document key into a query's or a statement's parameters.
 template <typename Statement> void setKey(Statement& s, const TmScaneazaWMS& screen)
@@ -37,25 +39,10 @@ template <typename Statement> void setKey(Statement& s, const TmScaneazaWMS& scr
     s.param(QStringLiteral("pNrDoc")).setValue(screen.pNrDoc);
 }
 
-// How often, and how far apart, the server is asked about a scan whose
-// connection broke before its commit was answered.
-constexpr int kSettleTries = 20;
-constexpr unsigned long kSettlePauseMs = 50;
+// A barcode longer than the column that stores it.
+constexpr int kBarcodeLength = 48;
 
-// Whether a failed call is worth another at once: not when the server was
-// silent or could not be reached, which would only keep the operator waiting
-// for the time-outs again.
-bool worthAskingAgain(const db::DbError& e)
-{
-    return e.cause() == db::DbError::Cause::Server || e.cause() == db::DbError::Cause::ConnectionLost;
-}
-
-// Where a connection's transaction ids belong.
-QString serverOf(const db::Connection& connection)
-{
-    const db::ConnectionSettings& s = connection.settings();
-    return QStringLiteral("%1:%2/%3").arg(s.host).arg(s.port).arg(s.database);
-}
+const QString kWaitingCue = QStringLiteral("beepAsteapta.wav");
 
 // The non-empty lines, one under the other.
 QString joinedLines(const QStringList& lines)
@@ -76,11 +63,10 @@ QWidget* panel(QWidget* parent, int height)
 } // namespace
 
 TmScaneazaWMS::TmScaneazaWMS(const ErrorHandler& errors, TdmCon& dmCon, const TdmWMS& dmWMS, TmProc& mProc,
-                             QString title)
+                             ScanQueue& scans, QString title)
     : dsViewScanareStoc(QStringLiteral("dsViewScanareStoc"), dmCon.conNuv),
-      dsDocPozMarfaTM(QStringLiteral("dsDocPozMarfaTM"), dmCon.conNuv), PgSQL1(QStringLiteral("PgSQL1"), dmCon.conNuv),
-      PgSQL2(QStringLiteral("PgSQL2"), dmCon.conNuv), errors_(errors), dmCon_(dmCon), dmWMS_(dmWMS), mProc_(mProc),
-      title_(std::move(title))
+      PgSQL1(QStringLiteral("PgSQL1"), dmCon.conNuv), PgSQL2(QStringLiteral("PgSQL2"), dmCon.conNuv), errors_(errors),
+      dmCon_(dmCon), dmWMS_(dmWMS), mProc_(mProc), scans_(scans), title_(std::move(title))
 {
     setObjectName(QStringLiteral("mScaneazaWMS"));
     setWindowTitle(QStringLiteral("mScaneazaWMS"));
@@ -88,24 +74,14 @@ TmScaneazaWMS::TmScaneazaWMS(const ErrorHandler& errors, TdmCon& dmCon, const Td
     declareQueries();
     buildPanels();
     errors_.run([this] { FormCreate(); });
+    connect(&scans_, &ScanQueue::settled, this, [this](const JournalScan& scan) { scanSettled(scan); });
+    connect(&scans_, &ScanQueue::gridRead, this, [this](const GridRead& read) { gridRead(read); });
+    connect(&scans_, &ScanQueue::linkChanged, this, [this](bool offline) { linkChanged(offline); });
 }
 
 void TmScaneazaWMS::declareQueries()
 {
-    using db::FieldDef;
-    using db::FieldType;
     declareReconciliation(dsViewScanareStoc);
-
-    dsDocPozMarfaTM.setSql(db::sqlResource(QStringLiteral("scan/u_mScaneazaWMS.dsDocPozMarfaTM.sql")));
-    dsDocPozMarfaTM.declare({FieldDef::text(QStringLiteral("id_tranz"), 30),
-                             FieldDef::of(QStringLiteral("data_doc"), FieldType::Date, db::Required),
-                             FieldDef::text(QStringLiteral("tip_doc"), 7, db::Required),
-                             FieldDef::text(QStringLiteral("nr_doc"), 15, db::Required),
-                             FieldDef::text(QStringLiteral("cod_bare"), 48, db::Required),
-                             FieldDef::of(QStringLiteral("cant"), FieldType::Float, db::Required),
-                             FieldDef::text(QStringLiteral("emitent"), 100, db::Required),
-                             FieldDef::text(QStringLiteral("id_terminal"), 50)});
-    dsDocPozMarfaTM.setUpdateTable(QStringLiteral("doc_poz_marfa_tm"));
 
     PgSQL1.setSql(db::sqlResource(QStringLiteral("scan/u_mScaneazaWMS.PgSQL1.sql")));
     PgSQL1.setParamType(QStringLiteral("pDataDoc"), db::ParamType::Date);
@@ -142,6 +118,23 @@ void TmScaneazaWMS::buildPanels()
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     look::colourText(*Label2, look::kChocolate);
     column->addWidget(Layout1);
+
+    // Nothing here takes the focus: a scanner's next code must reach the
+    // barcode box whatever is shown.
+    LayoutJurnal = panel(this, 0);
+    lblAsteapta = new QLabel(LayoutJurnal);
+    lblAsteapta->setWordWrap(true);
+    lblRefuzuri = new QLabel(LayoutJurnal);
+    lblRefuzuri->setWordWrap(true);
+    look::colourText(*lblRefuzuri, look::kChocolate, true);
+    ButtonVazut = new QPushButton(QStringLiteral("Seen"), LayoutJurnal);
+    ButtonVazut->setFocusPolicy(Qt::NoFocus);
+    auto* journalBox = new QVBoxLayout(LayoutJurnal);
+    journalBox->setContentsMargins(8, 0, 8, 4);
+    journalBox->addWidget(lblAsteapta);
+    journalBox->addWidget(lblRefuzuri);
+    journalBox->addWidget(ButtonVazut, 0, Qt::AlignLeft);
+    column->addWidget(LayoutJurnal);
 
     LayoutTerminareScanare = panel(this, 64);
     ButtonTerminareScanare = new QPushButton(QStringLiteral("Terminare Scanare"), LayoutTerminareScanare);
@@ -182,18 +175,42 @@ void TmScaneazaWMS::buildPanels()
     connect(Button2, &QPushButton::clicked, this, errors_.wrap([this] { Button2Click(); }));
     connect(ButtonTerminareScanare, &QPushButton::clicked, this,
             errors_.wrap([this] { ButtonTerminareScanareClick(); }));
+    connect(ButtonVazut, &QPushButton::clicked, this, errors_.wrap([this] { ButtonVazutClick(); }));
 }
 
 void TmScaneazaWMS::FormCreate()
 {
     LayoutMarcheazaListat->hide();
     LayoutTerminareScanare->hide();
+    LayoutJurnal->hide();
 }
 
 void TmScaneazaWMS::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     errors_.run([this] { FormShow(); });
+}
+
+void TmScaneazaWMS::hideEvent(QHideEvent* event)
+{
+    scans_.unwatch();
+    QDialog::hideEvent(event);
+}
+
+ScanServer TmScaneazaWMS::server() const
+{
+    const db::ConnectionSettings& s = dmCon_.conNuv.settings();
+    return {s.host, s.port, s.database};
+}
+
+DocumentKey TmScaneazaWMS::document() const
+{
+    return {pDataDoc, pTipDoc, pNrDoc};
+}
+
+bool TmScaneazaWMS::isOnScreen(const JournalScan& scan) const
+{
+    return isVisible() && scan.server == server() && scan.document == document();
 }
 
 bool TmScaneazaWMS::blindDocument() const
@@ -213,9 +230,17 @@ void TmScaneazaWMS::FormShow()
     Label3->clear();
     showScanInputOnly();
 
+    lastScan_ = 0;
+    lastStoredBarcode_.clear();
+    scans_.setConnectionSettings(dmCon_.conNuv.settings());
+    showJournal();
+
     setKey(dsViewScanareStoc, *this);
+    // Watched first: when this read fails, the one after the next scan
+    // brings the grid.
+    scans_.watch(server(), document(), dsViewScanareStoc.selectStatement());
     dsViewScanareStoc.open();
-    reportSettledScans();
+    tellEarlierOutcomes();
 
     if (vSeOpresteScanarea && totalsEqual()) {
         Label3->setText(QStringLiteral("nelistat"));
@@ -256,188 +281,197 @@ void TmScaneazaWMS::Edit1Validate(const QString& text)
     recordScan(text);
 }
 
+void TmScaneazaWMS::refuseAloud(const QString& message)
+{
+    // Never a box: the scanner's next code would land in it.
+    mProc_.nuvPlay(QStringLiteral("beepERR.mp3"));
+    Label2->setText(message);
+}
+
 void TmScaneazaWMS::recordScan(const QString& barcode)
 {
-    const TdmCon& dm = dmCon_;
+    // Emptied whatever happens, or the scanner's next code would be typed
+    // after this one.
+    const auto emptied = qScopeGuard([this] { Edit1->clearConfirmed(); });
+    if (barcode.size() > kBarcodeLength) {
+        refuseAloud(QStringLiteral("The barcode %1… has %2 characters, more than the %3 a scan can hold: it was not "
+                                   "taken.")
+                        .arg(barcode.left(16))
+                        .arg(barcode.size())
+                        .arg(kBarcodeLength));
+        return;
+    }
     NumberBox1->interpretText(); // a quantity typed but not yet confirmed counts
-    dsDocPozMarfaTM.open();
-    dsDocPozMarfaTM.append();
+    JournalScan scan;
+    scan.server = server();
+    scan.document = document();
+    scan.barcode = barcode;
+    scan.quantity = NumberBox1->value();
+    scan.operatorCode = dmCon_.glUser;
+    scan.terminal = title_;
+    scan.scannedAt = QDateTime::currentDateTime();
     try {
-        dsDocPozMarfaTM.setValue(QStringLiteral("data_doc"), pDataDoc);
-        dsDocPozMarfaTM.setValue(QStringLiteral("tip_doc"), pTipDoc);
-        dsDocPozMarfaTM.setValue(QStringLiteral("nr_doc"), pNrDoc);
-        dsDocPozMarfaTM.setValue(QStringLiteral("emitent"), dm.glUser);
-        dsDocPozMarfaTM.setValue(QStringLiteral("cod_bare"), barcode);
-        dsDocPozMarfaTM.setValue(QStringLiteral("cant"), NumberBox1->value());
-        dsDocPozMarfaTM.setValue(QStringLiteral("id_terminal"), title_);
-    } catch (...) {
-        // A row that could not be filled is never sent. The box is emptied, or
-        // the scanner's next code would be typed after this one and fail too;
-        // the operator, eyes on the goods, must hear that this one failed.
-        dsDocPozMarfaTM.cancel();
-        mProc_.nuvPlay(QStringLiteral("beepERR.mp3"));
-        Edit1->clearConfirmed();
-        throw;
+        lastScan_ = scans_.take(scan).id;
+    } catch (const JournalError& e) {
+        refuseAloud(joinedLines({QStringLiteral("The scan of %1 could not be kept on this terminal, so it was not "
+                                                "taken: scan it again once the journal can be written.")
+                                     .arg(barcode),
+                                 e.message()}));
+        return;
     }
-
-    // The row and the refreshed reconciliation travel together; nothing is
-    // ever sent again by itself, since the first try may have been stored.
-    const bool gridWasClosed = !dsViewScanareStoc.isOpen(); // the show could not read it
-    std::optional<db::PostAndRefresh> sent;
-    bool answered = false; // the server answered, so it can tell about earlier scans too
-    try {
-        dsViewScanareStoc.open();
-        sent = db::postThenRefresh(dsDocPozMarfaTM, dsViewScanareStoc);
-        answered = true;
-    } catch (const db::InDoubtError& e) {
-        answered = settleScan(barcode, e);
-    } catch (const db::DbError& e) {
-        // Nothing was sent.
-        showFailedScan(e.message(), worthAskingAgain(e) ? refreshScans() : std::nullopt);
-    }
-    if (sent && sent->refusal)
-        showFailedScan(sent->refusal->message(), sent->refreshError);
-    else if (sent)
-        showStoredScan(barcode, QString(), sent->refreshError);
-    if (gridWasClosed && dsViewScanareStoc.isOpen() && Layout1->isVisible())
-        LayoutTerminareScanare->setVisible(!vSeOpresteScanarea);
-    if (answered)
-        reportSettledScans();
-    Edit1->clearConfirmed();
-}
-
-std::optional<db::DbError> TmScaneazaWMS::refreshScans()
-{
-    try {
-        dsViewScanareStoc.openOrRefresh();
-    } catch (const db::DbError& e) {
-        return e;
-    }
-    return std::nullopt;
-}
-
-void TmScaneazaWMS::showStoredScan(const QString& barcode, const QString& note,
-                                   const std::optional<db::DbError>& refreshError)
-{
-    mProc_.nuvPlay(QStringLiteral("beepOK.mp3"));
-    Label2->setText(note);
+    // Taken: the next scan is counted one by one again, whatever the server says.
+    Label2->clear();
     NumberBox1->setValue(1);
-    // The row is stored whatever follows: no error sound, which would have
-    // the operator scan it again.
-    if (refreshError) {
-        Label2->setText(joinedLines({note, QStringLiteral("The scan was stored, but the list could not be "
-                                                          "refreshed: %1")
-                                               .arg(refreshError->message())}));
+    if (scans_.offline()) {
+        mProc_.nuvPlay(kWaitingCue);
+        Label2->setText(QStringLiteral("Kept on this terminal: it is sent once the network is back."));
+    }
+    showJournal();
+}
+
+void TmScaneazaWMS::scanSettled(const JournalScan& scan)
+{
+    if (!isOnScreen(scan))
+        return; // told later, by the menu or the screen of its document
+    ScanJournal& journal = scans_.journal();
+    if (scan.state == ScanState::Stored) {
+        mProc_.nuvPlay(QStringLiteral("beepOK.mp3"));
+        lastStoredBarcode_ = scan.barcode;
+        if (!scan.message.isEmpty())
+            Label2->setText(QStringLiteral("The connection dropped, but the scan was stored."));
+        journal.tell(scan.id);
+    } else if (scan.state == ScanState::Refused) {
+        mProc_.nuvPlay(QStringLiteral("beepERR.mp3"));
+        if (scan.id == lastScan_) {
+            // Heard and read at once, as the operator scanned it; the
+            // quantity comes back for the scan that puts it right.
+            Label2->setText(scan.message);
+            journal.acknowledge(scan.id);
+            if (NumberBox1->value() == 1)
+                NumberBox1->setValue(scan.quantity);
+        } else {
+            journal.tell(scan.id);
+        }
+    }
+    showJournal();
+}
+
+void TmScaneazaWMS::gridRead(const GridRead& read)
+{
+    if (!isVisible() || read.server != server() || read.document != document())
+        return;
+    if (!read.rows) {
+        Label2->setText(joinedLines({Label2->text(), QStringLiteral("The list could not be refreshed; it shows what "
+                                                                    "the server had before.\n%1")
+                                                         .arg(read.error)}));
         return;
     }
     try {
-        if (vSeOpresteScanarea && totalsEqual()) {
+        dsViewScanareStoc.load(*read.rows);
+        // Completion counts what the server holds, and waits for the rest.
+        if (vSeOpresteScanarea && Layout1->isVisible() && unsettledScans() == 0 && totalsEqual()) {
             Layout1->hide();
             Label3->setText(QStringLiteral("nelistat"));
             LayoutMarcheazaListat->show();
             mProc_.nuvPlay(QStringLiteral("beepGata.mp3"));
         }
-        if (dsViewScanareStoc.currentValue(QStringLiteral("cod_bare")).toString() != barcode)
-            dsViewScanareStoc.locate(QStringLiteral("cod_bare"), barcode);
+        if (!lastStoredBarcode_.isEmpty() &&
+            dsViewScanareStoc.currentValue(QStringLiteral("cod_bare")).toString() != lastStoredBarcode_)
+            dsViewScanareStoc.locate(QStringLiteral("cod_bare"), lastStoredBarcode_);
     } catch (const db::DbError& e) {
-        Label2->setText(joinedLines({note, QStringLiteral("The scan was stored, but: %1").arg(e.message())}));
+        Label2->setText(joinedLines({Label2->text(), e.message()}));
     }
+    if (dsViewScanareStoc.isOpen() && Layout1->isVisible())
+        LayoutTerminareScanare->setVisible(!vSeOpresteScanarea);
 }
 
-void TmScaneazaWMS::showFailedScan(const QString& message, const std::optional<db::DbError>& refreshError)
+void TmScaneazaWMS::linkChanged(bool offline)
 {
-    mProc_.nuvPlay(QStringLiteral("beepERR.mp3"));
-    dsDocPozMarfaTM.cancel();
-    Label2->setText(joinedLines({message, refreshError ? refreshError->message() : QString()}));
+    if (!isVisible())
+        return;
+    // The scans just tried are kept, not lost: the operator hears so.
+    if (offline && unsettledScans() > 0) {
+        mProc_.nuvPlay(kWaitingCue);
+        Label2->setText(QStringLiteral("Kept on this terminal: it is sent once the network is back."));
+    }
+    showJournal();
 }
 
-bool TmScaneazaWMS::settleScan(const QString& barcode, const db::InDoubtError& failure)
+int TmScaneazaWMS::unsettledScans() const
 {
-    // What became of the scan comes first, on a label of four lines; the
-    // cause, in libpq's first line, after it.
-    const QString cause = failure.message().section(QLatin1Char('\n'), 0, 0);
-    // A server that stopped answering is not asked again at once: that
-    // would only keep the operator waiting for the connect time-out.
-    const bool silent = failure.cause() == db::DbError::Cause::NoAnswer;
-    switch (silent ? db::TransactionStatus::Unreachable : transactionOutcome(failure.transactionId(), kSettleTries)) {
-    case db::TransactionStatus::Committed:
-        dsDocPozMarfaTM.acceptPosted();
-        showStoredScan(barcode, QStringLiteral("The connection dropped, but the scan was stored."), refreshScans());
-        return true;
-    case db::TransactionStatus::Aborted:
-        showFailedScan(
-            joinedLines({QStringLiteral("The connection dropped and the scan was not stored: scan it again."), cause}),
-            refreshScans());
-        return true;
-    case db::TransactionStatus::InProgress:
-    case db::TransactionStatus::Unreachable:
-        break;
-    }
-    if (failure.transactionId() == 0) {
-        // Not even the transaction's id arrived: the server cannot be asked.
-        showFailedScan(joinedLines({QStringLiteral("Whether the scan of %1 was stored is not known: look at the grid "
-                                                   "before scanning it again.")
-                                        .arg(barcode),
-                                    cause}),
-                       silent ? std::nullopt : refreshScans());
-        return false;
-    }
-    unsettled_.push_back({failure.transactionId(), barcode, Label1->text(), serverOf(dsDocPozMarfaTM.connection())});
-    showFailedScan(joinedLines({QStringLiteral("Whether the scan of %1 was stored is not known yet; you will be told "
-                                               "here once the server can tell.")
-                                    .arg(barcode),
-                                cause}),
-                   std::nullopt);
-    return false;
+    int count = 0;
+    for (const UnsettledBarcode& b : unsettled_)
+        count += b.scans;
+    return count;
 }
 
-db::TransactionStatus TmScaneazaWMS::transactionOutcome(qint64 transactionId, int tries)
+void TmScaneazaWMS::showJournal()
 {
-    if (transactionId == 0)
-        return db::TransactionStatus::Unreachable;
-    db::Connection& connection = dsDocPozMarfaTM.connection();
-    const WaitCursor waiting; // through the pauses too
-    db::TransactionStatus status = connection.transactionStatus(transactionId);
-    // The server ends a transaction whose connection broke as soon as it
-    // notices, which may take a moment after we did.
-    for (int i = 1; i < tries && status == db::TransactionStatus::InProgress; ++i) {
-        QThread::msleep(kSettlePauseMs);
-        status = connection.transactionStatus(transactionId);
+    QStringList refused;
+    try {
+        ScanJournal& journal = scans_.journal();
+        unsettled_ = journal.unsettled(server(), document());
+        for (const JournalScan& scan : journal.refusals()) {
+            const QString where = scan.document == document()
+                                      ? QString()
+                                      : QStringLiteral(" (%1 %2)").arg(scan.document.type, scan.document.number);
+            refused << QStringLiteral("Refused: %1%2: %3").arg(scan.barcode, where, scan.message);
+        }
+    } catch (const JournalError& e) {
+        unsettled_.clear();
+        lblAsteapta->setText(e.message());
+        LayoutJurnal->show();
+        return;
     }
-    return status;
+    const int waiting = unsettledScans();
+    QString waitingText;
+    if (waiting > 0) {
+        waitingText = waiting == 1 ? QStringLiteral("1 scan waits for the network.")
+                                   : QStringLiteral("%1 scans wait for the network.").arg(waiting);
+        if (scans_.offline())
+            waitingText += QStringLiteral(" The database server cannot be reached now; scanning goes on.\n%1")
+                               .arg(scans_.offlineReason().section(QLatin1Char('\n'), 0, 0));
+    }
+    lblAsteapta->setText(waitingText);
+    lblAsteapta->setVisible(!waitingText.isEmpty());
+    lblRefuzuri->setText(refused.join(QLatin1Char('\n')));
+    lblRefuzuri->setVisible(!refused.isEmpty());
+    ButtonVazut->setVisible(!refused.isEmpty());
+    LayoutJurnal->setVisible(!waitingText.isEmpty() || !refused.isEmpty());
+    StringGrid1->viewport()->update(); // the waiting tint
 }
 
-void TmScaneazaWMS::reportSettledScans()
+void TmScaneazaWMS::tellEarlierOutcomes()
 {
+    // Outcomes that came while no screen of their document was open, or in
+    // a run before this one: one line each, refusals stay listed until seen.
     QStringList news;
-    const QString server = serverOf(dsDocPozMarfaTM.connection());
-    for (auto scan = unsettled_.begin(); scan != unsettled_.end();) {
-        // Transaction ids mean something only on their own server: a scan
-        // made before a login into another company waits for a login back.
-        if (scan->server != server) {
-            ++scan;
-            continue;
+    try {
+        ScanJournal& journal = scans_.journal();
+        for (const JournalScan& scan : journal.untold()) {
+            if (scan.state == ScanState::Stored) {
+                const QString which =
+                    scan.document == document()
+                        ? scan.barcode
+                        : QStringLiteral("%1 (%2 %3)").arg(scan.barcode, scan.document.type, scan.document.number);
+                news << QStringLiteral("Earlier scan of %1: stored.").arg(which);
+            }
+            journal.tell(scan.id);
         }
-        const db::TransactionStatus status = transactionOutcome(scan->transactionId, 1);
-        if (status == db::TransactionStatus::Unreachable)
-            break; // each further try would wait for the connect time-out again
-        if (status == db::TransactionStatus::InProgress) {
-            ++scan;
-            continue;
-        }
-        // One line each on a small label: the document only when it is not
-        // the one on screen.
-        const QString which = scan->document == Label1->text()
-                                  ? scan->barcode
-                                  : QStringLiteral("%1 (%2)").arg(scan->barcode, scan->document);
-        news << (status == db::TransactionStatus::Committed
-                     ? QStringLiteral("Earlier scan of %1: stored.")
-                     : QStringLiteral("Earlier scan of %1: not stored, scan it again."))
-                    .arg(which);
-        scan = unsettled_.erase(scan);
+    } catch (const JournalError& e) {
+        news << e.message();
     }
     if (!news.isEmpty())
         Label2->setText(joinedLines({Label2->text(), news.join(QLatin1Char('\n'))}));
+}
+
+void TmScaneazaWMS::ButtonVazutClick()
+{
+    ScanJournal& journal = scans_.journal();
+    for (const JournalScan& scan : journal.refusals())
+        journal.acknowledge(scan.id);
+    showJournal();
+    Edit1->setFocus();
 }
 
 void TmScaneazaWMS::Button1Click()
@@ -450,8 +484,22 @@ void TmScaneazaWMS::NumberBox1Change()
     Edit1->setFocus();
 }
 
+QString TmScaneazaWMS::unsettledRefusal() const
+{
+    const int waiting = unsettledScans();
+    if (waiting == 0)
+        return QString();
+    return (waiting == 1 ? QStringLiteral("1 scan of this document is not stored yet")
+                         : QStringLiteral("%1 scans of this document are not stored yet").arg(waiting)) +
+           QStringLiteral(": it can be closed once the server has them.");
+}
+
 void TmScaneazaWMS::Button2Click()
 {
+    if (const QString refusal = unsettledRefusal(); !refusal.isEmpty()) {
+        Label3->setText(refusal);
+        return;
+    }
     setKey(PgSQL1, *this);
     try {
         PgSQL1.execute();
@@ -465,6 +513,10 @@ void TmScaneazaWMS::Button2Click()
 
 void TmScaneazaWMS::ButtonTerminareScanareClick()
 {
+    if (const QString refusal = unsettledRefusal(); !refusal.isEmpty()) {
+        Label2->setText(refusal);
+        return;
+    }
     setKey(PgSQL2, *this);
     try {
         PgSQL2.execute();
@@ -477,6 +529,12 @@ void TmScaneazaWMS::ButtonTerminareScanareClick()
 
 QBrush TmScaneazaWMS::rowTint(int row) const
 {
+    const QString barcode =
+        dsViewScanareStoc.value(row, dsViewScanareStoc.columnIndex(QStringLiteral("cod_bare"))).toString();
+    for (const UnsettledBarcode& b : unsettled_) {
+        if (b.barcode == barcode)
+            return kWaiting;
+    }
     if (blindDocument())
         return {};
     const QVariant expected = dsViewScanareStoc.value(row, dsViewScanareStoc.columnIndex(QStringLiteral("cant")));

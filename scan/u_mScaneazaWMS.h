@@ -2,6 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/db/SqlStatement.h"
+#include "scan/ScanJournal.h"
 
 #include <QDate>
 #include <QDialog>
@@ -15,17 +16,22 @@ class ErrorHandler;
 class NumberBox;
 class QLabel;
 class QPushButton;
+class ScanQueue;
+struct GridRead;
 class TdmCon;
 class TdmWMS;
 class TmProc;
 
-// Scanning goods into one document: each barcode entered becomes one row of
-// doc_poz_marfa_tm, and the reconciliation of the document is shown again.
+// Scanning goods into one document: each barcode entered becomes a scan in
+// the terminal's journal at once, and then one row of doc_poz_marfa_tm,
+// sent by the scan queue; the screen shows and sounds what became of it,
+// and the reconciliation of the document as the server has it.
 class TmScaneazaWMS : public QDialog {
     Q_OBJECT
 public:
     // title: the terminal identifier stored with each scan.
-    TmScaneazaWMS(const ErrorHandler& errors, TdmCon& dmCon, const TdmWMS& dmWMS, TmProc& mProc, QString title);
+    TmScaneazaWMS(const ErrorHandler& errors, TdmCon& dmCon, const TdmWMS& dmWMS, TmProc& mProc, ScanQueue& scans,
+                  QString title);
 
     // Set by the document list before showing.
     QDate pDataDoc;
@@ -35,7 +41,6 @@ public:
     bool vSeOpresteScanarea = false;
 
     db::Query dsViewScanareStoc;
-    db::Query dsDocPozMarfaTM;
     db::SqlStatement PgSQL1;
     db::SqlStatement PgSQL2;
 
@@ -46,6 +51,11 @@ public:
     ConfirmEdit* Edit1;
     QPushButton* Button1;
     QLabel* Label2;
+    // The journal's news: scans waiting for the network, refusals to see.
+    QWidget* LayoutJurnal;
+    QLabel* lblAsteapta;
+    QLabel* lblRefuzuri;
+    QPushButton* ButtonVazut;
     QWidget* LayoutTerminareScanare;
     QPushButton* ButtonTerminareScanare;
     QWidget* LayoutMarcheazaListat;
@@ -61,25 +71,30 @@ public:
     void NumberBox1Change();
     void Button2Click();
     void ButtonTerminareScanareClick();
+    void ButtonVazutClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void declareQueries();
     void buildPanels();
     void showScanInputOnly();
     bool totalsEqual() const;
-    void showComplete();
     void recordScan(const QString& barcode);
-    std::optional<db::DbError> refreshScans();
-    void showStoredScan(const QString& barcode, const QString& note, const std::optional<db::DbError>& refreshError);
-    void showFailedScan(const QString& message, const std::optional<db::DbError>& refreshError);
-    // Asks the server what became of a scan in doubt and shows it; true when
-    // the server answered.
-    bool settleScan(const QString& barcode, const db::InDoubtError& failure);
-    db::TransactionStatus transactionOutcome(qint64 transactionId, int tries);
-    void reportSettledScans();
+    void refuseAloud(const QString& message);
+    void scanSettled(const JournalScan& scan);
+    void gridRead(const GridRead& read);
+    void linkChanged(bool offline);
+    void showJournal();
+    void tellEarlierOutcomes();
+    int unsettledScans() const;
+    // Why the document cannot be closed yet; empty when it can.
+    QString unsettledRefusal() const;
+    bool isOnScreen(const JournalScan& scan) const;
+    ScanServer server() const;
+    DocumentKey document() const;
     QBrush rowTint(int row) const;
     bool blindDocument() const;
 
@@ -87,15 +102,11 @@ private:
     const TdmCon& dmCon_;
     const TdmWMS& dmWMS_;
     TmProc& mProc_;
+    ScanQueue& scans_;
     const QString title_;
 
-    // Scans whose connection broke before the commit was answered, and which
-    // the server could not yet be asked about.
-    struct UnsettledScan {
-        qint64 transactionId;
-        QString barcode;
-        QString document;
-        QString server; // host:port/database, where the id means something
-    };
-    std::vector<UnsettledScan> unsettled_;
+    // This document's scans not yet known stored or refused, by barcode.
+    std::vector<UnsettledBarcode> unsettled_;
+    qint64 lastScan_ = 0;       // the last scan taken on this screen
+    QString lastStoredBarcode_; // the row the grid shows current once read
 };

@@ -3,6 +3,8 @@
 #include "platform/AppTitle.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -35,6 +37,22 @@ QString homeDataFolder()
 #endif
 }
 
+// Local to this machine on every system (on Windows the local application
+// data, which no roaming profile copies to a share): the journal's
+// write-ahead log needs a local disk.
+QString localDataFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("mwmskt"));
+}
+
+ScanSender::Options sendingOptions(const DeploymentSettings& settings, const TdmCon& dmCon)
+{
+    return {.journalPath = {},
+            .base = dmCon.conNuv.settings(),
+            .retryMaxMs = std::clamp(settings.integer(QStringLiteral("database/retryMaxSeconds"), 15), 1, 3600) * 1000};
+}
+
 } // namespace
 
 AppEnvironment AppEnvironment::ofProcess()
@@ -43,6 +61,7 @@ AppEnvironment AppEnvironment::ofProcess()
     environment.executablePath = QCoreApplication::applicationFilePath();
     environment.settingsFiles = settingsCandidates();
     environment.homeFolder = homeDataFolder();
+    environment.journalFolder = localDataFolder();
     QDir().mkpath(environment.homeFolder);
 #ifdef Q_OS_WIN
     environment.windows = true;
@@ -58,13 +77,14 @@ WmsApp::WmsApp(AppEnvironment environment)
       title_(applicationTitle(environment_.executablePath)),
       dmCon(settings_, title_),
       dmWMS(dmCon.conNuv),
+      scans(QDir(environment_.journalFolder).filePath(QStringLiteral("scans.journal")), sendingOptions(settings_, dmCon)),
       mMenuWmsKT(errors_, settings_.string(QStringLiteral("maker/webAddress")), dmCon, dmWMS,
                  mDocActiveWMS, mLocatiiMagArt, mLogin),
       mDocActiveWMS(errors_, dmWMS, mScaneazaWMS),
       mLocatiiMagArt(errors_, dmCon),
       mLogin(errors_, dmCon, settings_, environment_.homeFolder, environment_.windows, title_),
       mProc(environment_.homeFolder),
-      mScaneazaWMS(errors_, dmCon, dmWMS, mProc, title_)
+      mScaneazaWMS(errors_, dmCon, dmWMS, mProc, scans, title_)
 {
 }
 // clang-format on

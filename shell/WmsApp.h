@@ -5,6 +5,7 @@
 #include "locations/u_mLocatiiMagArt.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/ui/ErrorBox.h"
+#include "scan/ScanQueue.h"
 #include "scan/u_dmWMS.h"
 #include "scan/u_mDocActiveWMS.h"
 #include "scan/u_mScaneazaWMS.h"
@@ -19,6 +20,7 @@ struct AppEnvironment {
     QString executablePath;
     QStringList settingsFiles; // where the deployment settings may be, the first that exists wins
     QString homeFolder;        // the user's home data folder: remembered login, sounds
+    QString journalFolder;     // where the scan journal is: a local folder, never a roaming one
     bool windows = false;
 
     // The environment of this process.
@@ -50,6 +52,7 @@ private:
 public:
     TdmCon dmCon;
     TdmWMS dmWMS;
+    ScanQueue scans;
     TmMenuWmsKT mMenuWmsKT;
     TmDocActiveWMS mDocActiveWMS;
     TmLocatiiMagArt mLocatiiMagArt;

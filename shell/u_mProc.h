@@ -21,5 +21,7 @@ public:
     std::unique_ptr<SoundPlayer> MediaPlayer1;
 
 private:
+    void installShippedSounds() const;
+
     const QString homeFolder_;
 };

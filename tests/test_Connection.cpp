@@ -206,8 +206,9 @@ TEST_F(ConnectionTest, ConnectFailuresAreReportedAndNotRetried)
     }
 }
 
-// A write committed and then a read, sent together.
-class WriteThenReadTest : public ConnectionTest {
+// A scan's write: its transaction's id kept before the COMMIT, then the
+// COMMIT with a read behind it.
+class WriteScanTest : public ConnectionTest {
 protected:
     void SetUp() override
     {
@@ -216,89 +217,150 @@ protected:
             "create function refuse() returns trigger language plpgsql as $$ begin "
             "  if new.code = 'NO' then raise exception 'Code % refused', new.code using hint = 'scan another'; end if;"
             "  if new.code = 'DIE' then perform pg_terminate_backend(pg_backend_pid()); end if;"
+            "  if new.code = 'SKIP' then return null; end if;"
             "  return new; end $$;"
-            "create trigger refuse before insert on scans for each row execute function refuse();"
-            "create table pairs (code text, constraint late check (code <> 'LATE'));"));
+            "create trigger refuse before insert on scans for each row execute function refuse();"));
     }
 
-    db::WriteThenRead send(const QString& code, const QString& read = QStringLiteral("select count(*) from scans"))
+    static db::Statement insertOf(const QString& code)
     {
         db::ParamList params;
         params.reset({QStringLiteral("code")});
         params[QStringLiteral("code")].setValue(code);
-        return connection.commitWriteThenRead(
-            {QStringLiteral("insert into scans (code) values ($1)"), params.bind(QStringLiteral("write"))}, {read, {}});
+        return {QStringLiteral("insert into scans (code) values ($1)"), params.bind(QStringLiteral("write"))};
     }
+
+    db::ScanWrite send(db::Connection& on, const QString& code,
+                       const QString& read = QStringLiteral("select count(*) from scans"))
+    {
+        kept = 0;
+        committed = false;
+        const db::Statement readStatement{read, {}};
+        return on.writeScan(insertOf(code),
+                            {.beforeCommit =
+                                 [this](qint64 id) {
+                                     kept = id;
+                                     beforeCommit();
+                                 },
+                             .committed = [this] { committed = true; }},
+                            &readStatement);
+    }
+    db::ScanWrite send(const QString& code, const QString& read = QStringLiteral("select count(*) from scans"))
+    {
+        return send(connection, code, read);
+    }
+
+    qint64 kept = 0;
+    bool committed = false;
+    std::function<void()> beforeCommit = [] {};
 };
 
-TEST_F(WriteThenReadTest, TheReadSeesTheWriteCommitted)
+TEST_F(WriteScanTest, TheIdIsKeptBeforeTheCommitAndTheReadSeesTheRowCommitted)
 {
-    const db::WriteThenRead answer = send(QStringLiteral("B1"));
+    beforeCommit = [this] {
+        // Not committed yet: no one else sees it.
+        EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 0);
+    };
+    const db::ScanWrite answer = send(QStringLiteral("B1"));
     EXPECT_FALSE(answer.refusal);
     EXPECT_FALSE(answer.readError);
     EXPECT_STREQ(answer.read.value(0, 0), "1");
-    // Committed, not left open on our connection.
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(connection.transactionStatus(kept), db::TransactionStatus::Committed);
     EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 1);
     EXPECT_EQ(readOne(QStringLiteral("select count(*) from scans")), QStringLiteral("1"));
 }
 
-TEST_F(WriteThenReadTest, ARefusalStoresNothingAndTheReadStillRuns)
+TEST_F(WriteScanTest, ARefusalOrARowNotWrittenStoresNothingAndLeavesTheConnectionUsable)
 {
-    send(QStringLiteral("B1"));
-    const db::WriteThenRead answer = send(QStringLiteral("NO"));
-    ASSERT_TRUE(answer.refusal);
-    EXPECT_EQ(answer.refusal->message(), QStringLiteral("Code NO refused\nscan another"));
-    EXPECT_EQ(answer.refusal->sqlState(), QStringLiteral("P0001"));
-    EXPECT_FALSE(answer.readError);
-    EXPECT_STREQ(answer.read.value(0, 0), "1");
-    // The connection is left idle and usable.
-    EXPECT_EQ(readOne(QStringLiteral("select count(*) from scans")), QStringLiteral("1"));
+    struct Case {
+        const char* code;
+        const char* message;
+    };
+    for (const Case& c : {Case{"NO", "Code NO refused\nscan another"},
+                          Case{"SKIP", "The server stored 0 rows for this scan instead of one (INSERT 0 0)."}}) {
+        SCOPED_TRACE(c.code);
+        const db::ScanWrite answer = send(QString::fromLatin1(c.code));
+        ASSERT_TRUE(answer.refusal);
+        EXPECT_EQ(answer.refusal->message(), QString::fromUtf8(c.message));
+        EXPECT_EQ(kept, 0); // never got as far as the COMMIT
+        EXPECT_FALSE(committed);
+        EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 0);
+        EXPECT_EQ(readOne(QStringLiteral("select count(*) from scans")), QStringLiteral("0"));
+    }
     EXPECT_FALSE(send(QStringLiteral("B2")).refusal);
+    EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 1);
 }
 
-TEST_F(WriteThenReadTest, AFailingReadDoesNotUndoTheWrite)
+TEST_F(WriteScanTest, AFailingReadDoesNotUndoTheWrite)
 {
-    const db::WriteThenRead answer = send(QStringLiteral("B1"), QStringLiteral("select * from no_such_table"));
+    const db::ScanWrite answer = send(QStringLiteral("B1"), QStringLiteral("select * from no_such_table"));
     EXPECT_FALSE(answer.refusal);
+    EXPECT_TRUE(committed);
     ASSERT_TRUE(answer.readError);
     EXPECT_FALSE(answer.readError->connectionLost());
     EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 1);
 }
 
-TEST_F(WriteThenReadTest, ACheckThatFailsAtCommitIsARefusal)
+TEST_F(WriteScanTest, ACheckThatFailsAtCommitIsARefusal)
 {
     database.exec(QStringLiteral("alter table scans add constraint late_code unique (code) deferrable initially "
                                  "deferred; insert into scans values ('DUP');"));
-    const db::WriteThenRead answer = send(QStringLiteral("DUP"));
+    const db::ScanWrite answer = send(QStringLiteral("DUP"));
     ASSERT_TRUE(answer.refusal);
     EXPECT_EQ(answer.refusal->sqlState(), QStringLiteral("23505"));
+    EXPECT_FALSE(committed);
     EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 1);
-    // The failed COMMIT skipped the read sent after it; it is read all the same.
-    EXPECT_FALSE(answer.readError);
-    EXPECT_STREQ(answer.read.value(0, 0), "1");
+    EXPECT_FALSE(send(QStringLiteral("B2")).refusal);
 }
 
-TEST_F(WriteThenReadTest, AConnectionLostBeforeTheCommitsAnswerIsInDoubtAndTheServerKnowsTheOutcome)
+TEST_F(WriteScanTest, TheLinkLostBeforeTheCommitWasSentIsNoDoubt)
 {
     readOne(QStringLiteral("select 1"));
     try {
         send(QStringLiteral("DIE"));
         FAIL() << "the server should have closed the connection";
+    } catch (const db::InDoubtError&) {
+        FAIL() << "nothing was committed, and we know it";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.connectionLost());
+    }
+    EXPECT_EQ(kept, 0);
+    EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 0);
+}
+
+TEST_F(WriteScanTest, TheLinkLostAfterTheCommitWasSentIsInDoubtAndTheServerKnowsTheOutcome)
+{
+    readOne(QStringLiteral("select 1"));
+    const int backend = connection.backendPid();
+    // The backend dies between the kept id and the COMMIT.
+    beforeCommit = [&] { database.exec(QStringLiteral("select pg_terminate_backend(%1)").arg(backend)); };
+    try {
+        send(QStringLiteral("B1"));
+        FAIL() << "the server should have closed the connection";
     } catch (const db::InDoubtError& e) {
         EXPECT_TRUE(e.connectionLost());
-        ASSERT_NE(e.transactionId(), 0);
+        EXPECT_EQ(e.transactionId(), kept);
         EXPECT_EQ(connection.transactionStatus(e.transactionId()), db::TransactionStatus::Aborted);
     }
+    EXPECT_FALSE(committed);
     EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 0);
-    // The id of a committed write reads as committed.
-    const QString committed = database.scalar(QStringLiteral("select txid_current()"));
-    EXPECT_EQ(connection.transactionStatus(committed.toLongLong()), db::TransactionStatus::Committed);
+}
+
+TEST_F(WriteScanTest, AnIdThatCannotBeKeptStopsTheScanUncommitted)
+{
+    beforeCommit = [] { throw std::runtime_error("disk full"); };
+    EXPECT_THROW(send(QStringLiteral("B1")), std::runtime_error);
+    EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 0);
+    beforeCommit = [] {};
+    EXPECT_FALSE(send(QStringLiteral("B2")).refusal);
+    EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 1);
 }
 
 // Through the pooler, one terminal's link breaks just after its commit's
 // answer, while the read sent with it still runs on the server. No other
 // terminal may get that read's answer for its own.
-TEST_F(WriteThenReadTest, ThroughThePoolerALostClientsReadReachesNoOtherClient)
+TEST_F(WriteScanTest, ThroughThePoolerALostClientsReadReachesNoOtherClient)
 {
     const TestServer pooler = TestServer::pooler();
     const db::ConnectionSettings pooled = pooler.settings(database.name());
@@ -311,13 +373,7 @@ TEST_F(WriteThenReadTest, ThroughThePoolerALostClientsReadReachesNoOtherClient)
     cut.port = link.port();
     db::Connection lost(QStringLiteral("lost"), cut);
     link.arm(devtools::FaultProxy::Fault::CutAfterCommitAnswer);
-    db::ParamList params;
-    params.reset({QStringLiteral("code")});
-    params[QStringLiteral("code")].setValue(QStringLiteral("B1"));
-    EXPECT_THROW(lost.commitWriteThenRead(
-                     {QStringLiteral("insert into scans (code) values ($1)"), params.bind(QStringLiteral("write"))},
-                     {QStringLiteral("select 'lost' from pg_sleep(1)"), {}}),
-                 db::InDoubtError);
+    EXPECT_THROW(send(lost, QStringLiteral("B1"), QStringLiteral("select 'lost' from pg_sleep(1)")), db::InDoubtError);
 
     db::Connection other(QStringLiteral("other"), pooled);
     EXPECT_STREQ(other.read(QStringLiteral("select 'other'"), {}).value(0, 0), "other");

@@ -1,7 +1,9 @@
 // Ten terminals scan into one receipt at once, each a process of its own
 // running the client's scanning screen (mwmskt_terminal). While they scan, a
-// server backend is killed and one terminal's link is cut after a commit.
-// Afterwards every scan must be where its screen said it was.
+// server backend is killed, one terminal's link is cut after a commit, and
+// each terminal's link goes silent once for two seconds, as in a Wi-Fi dead
+// zone. Afterwards every scan must be where its screen said it was, stored
+// exactly once, and no terminal's journal may hold a scan unsent.
 
 #include "devtools/FaultProxy.h"
 #include "devtools/TerminalProcess.h"
@@ -60,20 +62,35 @@ double quantityOf(int number)
     return 1 + number % 3;
 }
 
+// A dead zone lasts this long, for each terminal once.
+constexpr qint64 kSilenceMs = 2000;
+
 std::unique_ptr<TerminalProcess> startTerminal(int number, const TestServer& server, int port, const QString& database)
 {
     return std::make_unique<TerminalProcess>(
-        QStringLiteral(MWMSKT_TERMINAL),
-        QStringList{QStringLiteral("--host"), server.host, QStringLiteral("--port"), QString::number(port),
-                    QStringLiteral("--password"), server.password, QStringLiteral("--db"), database,
-                    QStringLiteral("--document"), QStringLiteral("R1"), QStringLiteral("--pattern"),
-                    QStringLiteral("T%1-####").arg(number, 2, 10, QLatin1Char('0')), QStringLiteral("--count"),
-                    QString::number(kScansEach), QStringLiteral("--quantity"), QString::number(quantityOf(number)),
-                    QStringLiteral("--response-timeout-ms"), QStringLiteral("5000")});
+        QStringLiteral(MWMSKT_TERMINAL), QStringList{QStringLiteral("--host"),
+                                                     server.host,
+                                                     QStringLiteral("--port"),
+                                                     QString::number(port),
+                                                     QStringLiteral("--password"),
+                                                     server.password,
+                                                     QStringLiteral("--db"),
+                                                     database,
+                                                     QStringLiteral("--document"),
+                                                     QStringLiteral("R1"),
+                                                     QStringLiteral("--pattern"),
+                                                     QStringLiteral("T%1-####").arg(number, 2, 10, QLatin1Char('0')),
+                                                     QStringLiteral("--count"),
+                                                     QString::number(kScansEach),
+                                                     QStringLiteral("--quantity"),
+                                                     QString::number(quantityOf(number)),
+                                                     QStringLiteral("--response-timeout-ms"),
+                                                     QStringLiteral("2000"),
+                                                     QStringLiteral("--retry-max-ms"),
+                                                     QStringLiteral("1000")});
 }
 
-// What the screens finally said of each barcode: a later note about an
-// earlier scan replaces its "not known".
+// What the screens said of each barcode.
 struct Said {
     ScanOutcome outcome;
     double quantity;
@@ -82,8 +99,7 @@ struct Said {
 
 bool saidStored(ScanOutcome outcome)
 {
-    return outcome == ScanOutcome::Stored || outcome == ScanOutcome::InDoubtStored ||
-           outcome == ScanOutcome::LaterStored;
+    return outcome == ScanOutcome::Stored || outcome == ScanOutcome::InDoubtStored;
 }
 
 // cod_bare -> (rows, their quantity) of the receipt's scans on the server.
@@ -120,13 +136,18 @@ TEST(ManyTerminalsTest, EveryScanIsWhereItsScreenSaidThroughAKilledBackendAndACu
     // The terminals share the server's connections through the pooler, as
     // handhelds do at a site.
     const TestServer target = TestServer::pooler();
-    // The first terminal's link runs through a proxy that cuts it once.
-    devtools::FaultProxy link(target.host.toStdString(), target.port);
+    // Each terminal's link runs through a proxy; the first one's is also cut once.
+    std::vector<std::unique_ptr<devtools::FaultProxy>> links;
     constexpr int kCutOne = 1;
-
     devtools::Terminals terminals;
-    for (int t = 1; t <= kTerminals; ++t)
-        terminals.push_back(startTerminal(t, target, t == kCutOne ? link.port() : target.port, company.name()));
+    for (int t = 1; t <= kTerminals; ++t) {
+        links.push_back(std::make_unique<devtools::FaultProxy>(target.host.toStdString(), target.port));
+        terminals.push_back(startTerminal(t, target, links.back()->port(), company.name()));
+    }
+    devtools::FaultProxy& link = *links[kCutOne - 1];
+    // When each link went silent (0: not yet), and whether it is back.
+    std::vector<qint64> silencedAt(kTerminals, 0);
+    std::vector<bool> back(kTerminals, false);
 
     bool cut = false;
     QString killed;
@@ -136,6 +157,17 @@ TEST(ManyTerminalsTest, EveryScanIsWhereItsScreenSaidThroughAKilledBackendAndACu
         if (!cut && terminals[kCutOne - 1]->scansReported() >= kScansEach / 5) {
             link.arm(devtools::FaultProxy::Fault::CutAfterCommitAnswer);
             cut = true;
+        }
+        // Each goes silent at its own moment, spread over the run.
+        for (int t = 0; t < kTerminals; ++t) {
+            if (silencedAt[size_t(t)] == 0 && terminals[size_t(t)]->scansReported() >= 30 + 5 * t) {
+                links[size_t(t)]->blackHole();
+                silencedAt[size_t(t)] = clock.elapsed() + 1;
+            } else if (!back[size_t(t)] && silencedAt[size_t(t)] != 0 &&
+                       clock.elapsed() - silencedAt[size_t(t)] >= kSilenceMs) {
+                links[size_t(t)]->restore();
+                back[size_t(t)] = true;
+            }
         }
         int reported = 0;
         for (const auto& terminal : terminals)
@@ -158,9 +190,13 @@ TEST(ManyTerminalsTest, EveryScanIsWhereItsScreenSaidThroughAKilledBackendAndACu
     });
     std::printf("%d terminals x %d scans: %.1f s\n", kTerminals, kScansEach, double(clock.elapsed()) / 1000);
     ASSERT_TRUE(run.finished) << "the terminals ran past " << kBoundMs / 1000 << " s";
-    for (int t = 1; t <= kTerminals; ++t)
+    for (int t = 1; t <= kTerminals; ++t) {
         ASSERT_TRUE(terminals[t - 1]->succeeded())
             << "terminal " << t << ": " << terminals[t - 1]->errors().toStdString();
+        EXPECT_TRUE(back[size_t(t - 1)]) << "terminal " << t << " never went silent";
+        EXPECT_EQ(terminals[t - 1]->notes(QStringLiteral("unsettled")), QStringList{QStringLiteral("0")})
+            << "terminal " << t;
+    }
     EXPECT_FALSE(killed.isEmpty()) << "no backend was killed";
     EXPECT_TRUE(link.fired());
 
@@ -171,11 +207,6 @@ TEST(ManyTerminalsTest, EveryScanIsWhereItsScreenSaidThroughAKilledBackendAndACu
         int scans = 0;
         for (const ScanLine& line : terminals[t - 1]->lines()) {
             ++outcomes[line.outcome];
-            if (line.outcome == ScanOutcome::LaterStored || line.outcome == ScanOutcome::LaterNotStored) {
-                ASSERT_EQ(said.at(line.barcode).outcome, ScanOutcome::NotKnown) << line.barcode.toStdString();
-                said.at(line.barcode).outcome = line.outcome;
-                continue;
-            }
             ++scans;
             ASSERT_TRUE(said.emplace(line.barcode, Said{line.outcome, quantityOf(t), t}).second)
                 << line.barcode.toStdString() << " reported twice";
@@ -200,14 +231,11 @@ TEST(ManyTerminalsTest, EveryScanIsWhereItsScreenSaidThroughAKilledBackendAndACu
         storedTotal += row.second;
         EXPECT_TRUE(said.contains(barcode)) << barcode.toStdString() << " is stored, but no screen scanned it";
     }
-    QStringList unknown;
     for (const auto& [barcode, s] : said) {
         const auto row = rows.find(barcode);
         const int count = row == rows.end() ? 0 : row->second.first;
-        if (s.outcome == ScanOutcome::NotKnown) {
-            unknown << QStringLiteral("%1 (%2)").arg(barcode, count ? QStringLiteral("stored") : QStringLiteral("not"));
-            EXPECT_LE(count, 1) << barcode.toStdString();
-        } else if (saidStored(s.outcome)) {
+        EXPECT_NE(s.outcome, ScanOutcome::NotKnown) << barcode.toStdString();
+        if (saidStored(s.outcome)) {
             EXPECT_EQ(count, 1) << barcode.toStdString() << " said " << devtools::outcomeName(s.outcome).toStdString();
             if (count == 1) {
                 EXPECT_EQ(row->second.second, s.quantity) << barcode.toStdString();
@@ -221,7 +249,6 @@ TEST(ManyTerminalsTest, EveryScanIsWhereItsScreenSaidThroughAKilledBackendAndACu
     for (const auto& [outcome, count] : outcomes)
         std::printf("%-20s %d\n", devtools::outcomeName(outcome).toUtf8().constData(), count);
     std::printf("backend killed: %s\n", qPrintable(killed.mid(2)));
-    std::printf("not known, with what the server holds: %s\n", qPrintable(unknown.join(QStringLiteral(", "))));
 }
 
 } // namespace

@@ -119,32 +119,6 @@ TEST_F(QueryTest, OpeningFailsNamingAMissingDeclaredColumn)
     EXPECT_FALSE(q.isOpen());
 }
 
-TEST_F(QueryTest, ARowStoredWhoseRefreshCannotBeReadStaysStoredAndTheRefreshSaysWhy)
-{
-    database.exec(QStringLiteral("create table notes (code text, seen text); insert into notes values ('A0', 'yes')"));
-    const std::vector<FieldDef> fields{FieldDef::text(QStringLiteral("code"), 10),
-                                       FieldDef::text(QStringLiteral("seen"), 10)};
-    db::Query writer(QStringLiteral("dsNote"), connection);
-    writer.setSql(QStringLiteral("select * from notes where false"));
-    writer.declare(fields);
-    writer.setUpdateTable(QStringLiteral("notes"));
-    writer.open();
-    db::Query reader(QStringLiteral("dsNotes"), connection);
-    reader.setSql(QStringLiteral("select * from notes"));
-    reader.declare(fields);
-    reader.open();
-    // The refresh's answer no longer has a column the reader expects.
-    database.exec(QStringLiteral("alter table notes drop column seen"));
-    writer.append();
-    writer.setValue(QStringLiteral("code"), QStringLiteral("B1"));
-    const db::PostAndRefresh outcome = db::postThenRefresh(writer, reader);
-    EXPECT_FALSE(outcome.refusal);
-    ASSERT_TRUE(outcome.refreshError);
-    EXPECT_EQ(outcome.refreshError->message(), QStringLiteral("dsNotes: Field 'seen' not found"));
-    EXPECT_EQ(database.count(QStringLiteral("select count(*) from notes")), 2);
-    EXPECT_EQ(reader.rowCount(), 1); // as before
-}
-
 TEST_F(QueryTest, AParameterLeftUnsetIsNamed)
 {
     db::Query q(QStringLiteral("dsX"), connection);

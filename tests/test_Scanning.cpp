@@ -95,6 +95,13 @@ protected:
         }
         QTest::keyClicks(screen.Edit1, barcode);
         QTest::keyClick(screen.Edit1, Qt::Key_Return);
+        waitForOutcomes();
+    }
+
+    // Until every scan taken has been sent and told, and the grid read.
+    void waitForOutcomes(int ms = 20000)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return f.app().scans.quiet(); }, ms)) << "scans still unsettled";
     }
 
     QStringList sounds() const
@@ -162,7 +169,7 @@ TEST_P(ScanningRouteTest, OneScanIsStoredShownAndHeard)
     EXPECT_EQ(screen.dsViewScanareStoc.currentValue(QStringLiteral("cod_bare")).toString(), QStringLiteral("B1"));
     EXPECT_EQ(screen.StringGrid1->currentIndex().row(), 0);
     EXPECT_TRUE(f.errors().isEmpty());
-    EXPECT_EQ(pooledClients(f.company.name()), clientsAtThePooler(GetParam()));
+    EXPECT_EQ(pooledClients(f.company.name()), clientsAtThePooler(GetParam(), 2));
 }
 
 // Whatever the machine's media plugins, a scan is stored and shown. Run again
@@ -259,39 +266,38 @@ TEST_P(ScanningRouteTest, ARefusalShowsTheServersWordsKeepsTheQuantityAndStoresN
     scan(QStringLiteral("B1"));
     EXPECT_EQ(scans(), QStringLiteral("2024-03-05|AVZ|2|B1|5|Ana|mwmskt"));
     EXPECT_TRUE(screen.Label2->text().isEmpty());
-    EXPECT_EQ(pooledClients(f.company.name()), clientsAtThePooler(GetParam()));
+    EXPECT_EQ(pooledClients(f.company.name()), clientsAtThePooler(GetParam(), 2));
 }
 
-TEST_F(ScanningTest, AScanWhoseConnectionBreaksIsReportedAndNeverSentAgain)
+TEST_F(ScanningTest, AScanWhoseConnectionBreaksBeforeItsCommitIsKeptAndSentAgainOnce)
 {
     open("2");
+    // The first try's backend dies while the row is written: nothing stored.
     f.company.exec(QStringLiteral(
         "create sequence attempts;"
         "create function drop_connection() returns trigger language plpgsql as $$ begin "
-        "  perform nextval('attempts'); perform pg_terminate_backend(pg_backend_pid()); return new; end $$;"
+        "  if nextval('attempts') = 1 then perform pg_terminate_backend(pg_backend_pid()); end if; return new; end $$;"
         "create trigger drop_connection before insert on doc_poz_marfa_tm for each row "
         "execute function drop_connection();"));
     scan(QStringLiteral("B1"));
-    // The server, asked on a fresh connection, knows the scan's transaction
-    // never committed.
-    EXPECT_TRUE(screen.Label2->text().startsWith(
-        QLatin1String("The connection dropped and the scan was not stored: scan it again.\n")))
-        << screen.Label2->text().toStdString();
-    EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepERR.mp3")});
-    EXPECT_EQ(f.company.scalar(QStringLiteral("select last_value from attempts")), QStringLiteral("1"));
-    EXPECT_EQ(scans(), QString());
-    // The refresh on a fresh connection shows what the server holds.
-    EXPECT_EQ(grid(), (QStringList{"Apa|1|"}));
+    EXPECT_EQ(f.company.scalar(QStringLiteral("select last_value from attempts")), QStringLiteral("2"));
+    EXPECT_EQ(scans(), QStringLiteral("2024-03-05|AVZ|2|B1|1|Ana|mwmskt"));
+    // Kept, heard as kept, then stored.
+    EXPECT_EQ(sounds(), (QStringList{"beepAsteapta.wav", "beepOK.mp3"}));
+    EXPECT_EQ(grid(), (QStringList{"Apa|1|1"}));
+    EXPECT_FALSE(screen.lblAsteapta->isVisible());
 }
 
 // The company connection runs through a proxy that breaks the link on cue,
-// with a one-second response time-out.
+// with a one-second response time-out; the sender tries again after at most
+// a second.
 class BadLinkTest : public ScanningTest {
 protected:
     using Fault = devtools::FaultProxy::Fault;
 
     explicit BadLinkTest(Route route = Route::Direct)
-        : ScanningTest({.extraSettings = QStringLiteral("\n[database]\nresponseTimeoutSeconds=1\n"), .route = route})
+        : ScanningTest({.extraSettings = QStringLiteral("\n[database]\nresponseTimeoutSeconds=1\nretryMaxSeconds=1\n"),
+                        .route = route})
     {
     }
 
@@ -304,12 +310,20 @@ protected:
 
     int stored() const { return f.company.count(QStringLiteral("select count(*) from doc_poz_marfa_tm")); }
 
+    // Types a code and Enter, as a scanner does, without waiting for the server.
+    void type(const QString& barcode)
+    {
+        QTest::keyClicks(screen.Edit1, barcode);
+        QTest::keyClick(screen.Edit1, Qt::Key_Return);
+    }
+
     // After any fault, once the link is back: the next scan goes through,
     // and no wait cursor was left behind.
     void expectTheNextScanGoesThrough()
     {
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         link.restore();
+        waitForOutcomes();
         const int before = stored();
         played.clear();
         scan(QStringLiteral("B2"));
@@ -329,29 +343,19 @@ protected:
 };
 INSTANTIATE_TEST_SUITE_P(Routes, SettlingTest, ::testing::ValuesIn(kRoutes), ::testing::PrintToStringParamName());
 
-TEST_P(SettlingTest, ACommitWhoseAnswerIsLostIsSettledByTheServer)
+TEST_P(SettlingTest, ACommitWhoseAnswerIsLostIsSettledByTheServerAndStoredOnce)
 {
     struct Case {
         const char* what;
         Fault fault;
-        int stored;
-        const char* labelStart; // the outcome, then the cause
-        const char* sound;
-        QStringList grid;
+        const char* label;
     };
     const Case cases[] = {
-        {"cut after the server committed",
-         Fault::CutAfterCommitAnswer,
-         1,
-         "The connection dropped, but the scan was stored.",
-         "beepOK.mp3",
-         {"Apa|1|1"}},
-        {"cut before the commit reached the server",
-         Fault::CutBeforeCommit,
-         0,
-         "The connection dropped and the scan was not stored: scan it again.\n",
-         "beepERR.mp3",
-         {"Apa|1|"}},
+        // Committed: the server says so.
+        {"cut after the server committed", Fault::CutAfterCommitAnswer,
+         "The connection dropped, but the scan was stored."},
+        // Never committed: the server says so, and it is sent again.
+        {"cut before the commit reached the server", Fault::CutBeforeCommit, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -360,84 +364,83 @@ TEST_P(SettlingTest, ACommitWhoseAnswerIsLostIsSettledByTheServer)
         link.arm(c.fault);
         scan(QStringLiteral("B1"));
         EXPECT_TRUE(link.fired());
-        EXPECT_EQ(stored(), c.stored);
-        EXPECT_TRUE(screen.Label2->text().startsWith(QLatin1String(c.labelStart)))
-            << screen.Label2->text().toStdString();
-        EXPECT_EQ(sounds(), QStringList{QString::fromLatin1(c.sound)});
-        EXPECT_EQ(grid(), c.grid);
+        EXPECT_EQ(stored(), 1);
+        EXPECT_EQ(screen.Label2->text(), QString::fromLatin1(c.label));
+        EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepOK.mp3")});
+        EXPECT_EQ(grid(), QStringList{QStringLiteral("Apa|1|1")});
         EXPECT_TRUE(f.errors().isEmpty()) << f.errors().join('\n').toStdString();
         expectTheNextScanGoesThrough();
     }
 }
 
-TEST_F(BadLinkTest, AnOutcomeTheServerCannotTellYetIsToldAtTheNextSuccessfulStatement)
+TEST_F(BadLinkTest, AScanInDoubtWhileTheServerCannotBeAskedWaitsAndIsSettledOnceItCan)
 {
     // The link stays down after the cut: the server cannot be asked.
     link.arm(Fault::CutBeforeCommit, devtools::FaultProxy::Afterwards::Refuse);
-    scan(QStringLiteral("B1"));
-    EXPECT_TRUE(screen.Label2->text().startsWith(
-        QLatin1String("Whether the scan of B1 was stored is not known yet; you will be told here once the server "
-                      "can tell.\n")))
-        << screen.Label2->text().toStdString();
-    EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepERR.mp3")});
+    type(QStringLiteral("B1"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return f.app().scans.offline(); }, 10000));
+    EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepAsteapta.wav")});
+    EXPECT_EQ(screen.Label2->text(), QStringLiteral("Kept on this terminal: it is sent once the network is back."));
+    EXPECT_TRUE(screen.lblAsteapta->text().startsWith(QLatin1String("1 scan waits for the network.")))
+        << screen.lblAsteapta->text().toStdString();
+    // Neither closing button counts it as done.
+    QTest::mouseClick(screen.ButtonTerminareScanare, Qt::LeftButton);
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_EQ(screen.Label2->text(),
+              QStringLiteral("1 scan of this document is not stored yet: it can be closed once the server has them."));
 
-    // The link is back, and the next scan is itself settled: both are told.
+    // The link is back: the server says it never committed, so it is sent again.
     link.restore();
-    link.arm(Fault::CutAfterCommitAnswer);
-    scan(QStringLiteral("B2"));
-    EXPECT_EQ(scans(), QStringLiteral("2024-03-05|AVZ|2|B2|1|Ana|mwmskt"));
-    EXPECT_EQ(screen.Label2->text(), QStringLiteral("The connection dropped, but the scan was stored.\n"
-                                                    "Earlier scan of B1: not stored, scan it again."));
-    // Told once.
-    scan(QStringLiteral("B2"));
-    EXPECT_TRUE(screen.Label2->text().isEmpty()) << screen.Label2->text().toStdString();
+    waitForOutcomes();
+    EXPECT_EQ(scans(), QStringLiteral("2024-03-05|AVZ|2|B1|1|Ana|mwmskt"));
+    EXPECT_EQ(sounds(), (QStringList{"beepAsteapta.wav", "beepOK.mp3"}));
+    EXPECT_EQ(grid(), QStringList{QStringLiteral("Apa|1|1")});
+    EXPECT_FALSE(screen.lblAsteapta->isVisible());
 }
 
 TEST_F(BadLinkTest, AnEarlierScanOfAnotherDocumentIsToldWithItsDocument)
 {
     link.arm(Fault::CutBeforeCommit, devtools::FaultProxy::Afterwards::Refuse);
-    scan(QStringLiteral("B1"));
-    const QString document = screen.Label1->text();
-    link.restore();
+    type(QStringLiteral("B1"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return f.app().scans.offline(); }, 10000));
     screen.reject();
+    link.restore();
+    waitForOutcomes();
+    EXPECT_EQ(stored(), 1);
     open("4");
-    EXPECT_EQ(screen.Label2->text(),
-              QStringLiteral("Earlier scan of B1 (%1): not stored, scan it again.").arg(document));
+    EXPECT_EQ(screen.Label2->text(), QStringLiteral("Earlier scan of B1 (AVZ 2): stored."));
 }
 
-TEST_F(BadLinkTest, ASilentLinkFailsTheScanWithinTheTimeOut)
+TEST_F(BadLinkTest, ASilentLinkKeepsTheScanUntilTheLinkIsBack)
 {
     scan(QStringLiteral("B1"));
     ASSERT_EQ(stored(), 1);
     link.blackHole();
     played.clear();
-    scan(QStringLiteral("B1"));
+    type(QStringLiteral("B1"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return f.app().scans.offline(); }, 10000));
     EXPECT_EQ(stored(), 1);
-    EXPECT_EQ(screen.Label2->text(),
-              QStringLiteral("Whether the scan of B1 was stored is not known: look at the grid before scanning it "
-                             "again.\nThe database server did not answer within 1 s. Check the network connection."));
-    EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepERR.mp3")});
+    EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepAsteapta.wav")});
+    // What happened and what to do first; the cause after it.
+    EXPECT_TRUE(screen.lblAsteapta->text().startsWith(
+        QLatin1String("1 scan waits for the network. The database server cannot be reached now; scanning goes on.\n")))
+        << screen.lblAsteapta->text().toStdString();
     expectTheNextScanGoesThrough();
+    EXPECT_EQ(stored(), 3);
 }
 
-TEST_F(BadLinkTest, ALinkResetWhileTheRowIsWrittenIsSettledAsNotStored)
+TEST_F(BadLinkTest, ALinkResetWhileTheRowIsWrittenIsSentAgainOnce)
 {
     f.company.exec(QStringLiteral(
         "create function slow_scan() returns trigger language plpgsql as $$ begin "
         "  perform pg_sleep(0.5); return new; end $$;"
         "create trigger slow_scan before insert on doc_poz_marfa_tm for each row execute function slow_scan();"));
-    // The reset comes from another thread while the screen waits for the server.
-    std::thread resetter([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        link.resetAll();
-    });
-    scan(QStringLiteral("B1"));
-    resetter.join();
-    EXPECT_EQ(stored(), 0);
-    EXPECT_TRUE(screen.Label2->text().startsWith(
-        QLatin1String("The connection dropped and the scan was not stored: scan it again.\n")))
-        << screen.Label2->text().toStdString();
-    EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepERR.mp3")});
+    type(QStringLiteral("B1"));
+    QTest::qWait(200);
+    link.resetAll();
+    waitForOutcomes();
+    EXPECT_EQ(stored(), 1);
+    EXPECT_EQ(sounds(), (QStringList{"beepAsteapta.wav", "beepOK.mp3"}));
     f.company.exec(QStringLiteral("drop trigger slow_scan on doc_poz_marfa_tm;"));
     expectTheNextScanGoesThrough();
 }
@@ -510,8 +513,10 @@ TEST_F(ScanningTest, ABarcodeLongerThanItsColumnIsRefusedAloudAndTheNextScanStar
 {
     open("2");
     scan(QString(49, QLatin1Char('7')));
-    EXPECT_EQ(f.errors(), QStringList{QStringLiteral(
-                              "dsDocPozMarfaTM: Value too long for field 'cod_bare': at most 48 characters.")});
+    // Said on the screen, never in a box that would take the next code.
+    EXPECT_TRUE(f.errors().isEmpty());
+    EXPECT_EQ(screen.Label2->text(), QStringLiteral("The barcode 7777777777777777… has 49 characters, more than the 48 "
+                                                    "a scan can hold: it was not taken."));
     EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepERR.mp3")});
     EXPECT_TRUE(screen.Edit1->text().isEmpty());
     EXPECT_EQ(scans(), QString());
@@ -522,7 +527,7 @@ TEST_F(ScanningTest, ABarcodeLongerThanItsColumnIsRefusedAloudAndTheNextScanStar
     EXPECT_EQ(scans(),
               QStringLiteral("2024-03-05|AVZ|2|B1|1|Ana|mwmskt,2024-03-05|AVZ|2|%1|1|Ana|mwmskt").arg(longest));
     EXPECT_EQ(sounds(), (QStringList{"beepERR.mp3", "beepOK.mp3", "beepOK.mp3"}));
-    EXPECT_EQ(f.errors().size(), 1);
+    EXPECT_TRUE(f.errors().isEmpty());
 }
 
 struct PanelCase {
@@ -622,9 +627,8 @@ TEST_F(ScanningTest, AStoredScanWhoseListCannotBeReadIsStillHeardAsStored)
     EXPECT_EQ(scans(), QStringLiteral("2024-03-05|AVZ|2|B1|1|Ana|mwmskt"));
     // No error sound: it would have the operator scan the goods again.
     EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepOK.mp3")});
-    EXPECT_TRUE(screen.Label2->text().startsWith(
-        QLatin1String("The scan was stored, but the list could not be refreshed: relation \"locatie_art\"")))
-        << screen.Label2->text().toStdString();
+    EXPECT_EQ(screen.Label2->text(), QStringLiteral("The list could not be refreshed; it shows what the server had "
+                                                    "before.\nrelation \"locatie_art\" does not exist"));
     EXPECT_TRUE(f.errors().isEmpty()) << f.errors().join('\n').toStdString();
 }
 

@@ -27,9 +27,11 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// The files fetched or written by the login; the scan journal and the
+// sounds that come with the client live there too.
 QStringList homeFiles(const AppFixture& f)
 {
-    return QDir(f.home()).entryList(QDir::Files, QDir::Name);
+    return QDir(f.home()).entryList({QStringLiteral("*.mp3"), QStringLiteral("*.json")}, QDir::Files, QDir::Name);
 }
 
 class SoundDownloadTest : public ::testing::Test {

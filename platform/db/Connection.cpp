@@ -85,7 +85,10 @@ bool succeeded(const Result& result)
 
 void useIsoDateStyle()
 {
-    qputenv("PGDATESTYLE", "ISO");
+    // The server's own spelling: a pooler compares it with what the server
+    // reports, and re-sends SET DateStyle before every transaction when the
+    // two differ.
+    qputenv("PGDATESTYLE", "ISO, MDY");
 }
 
 bool isSslRequired(const QString& sslMode)
@@ -184,6 +187,8 @@ public:
             connection_.fail(DbError::Cause::ConnectionLost);
     }
     void flush() { connection_.flush(until_); }
+    // A new wait for the server from now, for the next round trip.
+    void restartDeadline() { until_ = connection_.deadline(); }
 
     // The next statement's result; the marker that ends it is read too. A
     // result that arrived before the connection failed still counts.
@@ -216,7 +221,7 @@ private:
 
     Connection& connection_;
     PGconn* conn_;
-    const Deadline until_;
+    Deadline until_;
 };
 
 Connection::Connection(QString name, ConnectionSettings settings)
@@ -284,13 +289,15 @@ Connection::Handle Connection::connect() const
     if (!settings_.unusableReason.isEmpty())
         throw DbError(settings_.unusableReason);
 
-    const QByteArray host = settings_.host.toUtf8(), port = QByteArray::number(settings_.port),
-                     database = settings_.database.toUtf8(), user = settings_.user.toUtf8(),
-                     password = settings_.password.toUtf8(), sslMode = settings_.sslMode.toUtf8(),
+    const QByteArray host = settings_.host.toUtf8(), hostAddress = settings_.hostAddress.toUtf8(),
+                     port = QByteArray::number(settings_.port), database = settings_.database.toUtf8(),
+                     user = settings_.user.toUtf8(), password = settings_.password.toUtf8(),
+                     sslMode = settings_.sslMode.toUtf8(),
                      timeout = QByteArray::number(settings_.connectTimeoutSeconds),
                      application = settings_.applicationName.toUtf8();
     const LinkChecks checks = linkChecksFor(settings_.responseTimeoutMs);
     const std::vector<const char*> keywords{"host",
+                                            "hostaddr",
                                             "port",
                                             "dbname",
                                             "user",
@@ -306,6 +313,7 @@ Connection::Handle Connection::connect() const
                                             "tcp_user_timeout",
                                             nullptr};
     const std::vector<const char*> values{host.constData(),
+                                          hostAddress.isEmpty() ? nullptr : hostAddress.constData(),
                                           port.constData(),
                                           database.constData(),
                                           user.constData(),
@@ -484,79 +492,99 @@ void Connection::writeExactlyOne(const QString& sql, const ParamList::Bound& par
     transaction.commit();
 }
 
-WriteThenRead Connection::commitWriteThenRead(const Statement& write, const Statement& read)
+ScanWrite Connection::writeScan(const Statement& write, const ScanWriteSteps& steps, const Statement* read)
 {
     const Waiting waiting(*this);
     const auto done = qScopeGuard([this] { afterOperation(); });
     Pipeline pipeline(*this);
 
-    // Up to the commit, a failure leaves nothing stored: the server rolls
+    // Up to the COMMIT, a failure leaves nothing stored: the server rolls
     // back a transaction whose connection is gone.
     pipeline.send(QStringLiteral("BEGIN"));
     pipeline.send(QStringLiteral("SELECT txid_current()"));
-    // The id comes back before the write runs, so whatever happens next,
-    // the server can be asked about this transaction.
-    pipeline.requestAnswers();
     pipeline.send(write.sql, write.params);
-    // Ends the first segment, so a refused write skips only the rest of it:
-    // the COMMIT then rolls back and the read still runs.
+    // Within BEGIN, a sync commits nothing; it ends the segment, so a
+    // refused write aborts no more than it.
     pipeline.sync();
+    pipeline.flush();
+    const Result begin = pipeline.take();
+    const Result id = pipeline.take();
+    const Result written = pipeline.take();
+    pipeline.takeSync();
 
-    WriteThenRead outcome;
-    qint64 transactionId = 0;
-    bool settled = false;     // whether the write is known stored or refused
-    bool readSkipped = false; // by a COMMIT that failed
-    try {
-        // The read shares the COMMIT's segment, so the server says it is
-        // ready again only once the read is answered too. A pooler lends the
-        // server connection to the next client as soon as it sees a
-        // transaction end with the server ready; were this client's link to
-        // break while the read still ran, that client would get the read's
-        // answer for its own.
-        pipeline.send(QStringLiteral("COMMIT"));
-        pipeline.send(read.sql, read.params);
+    ScanWrite outcome;
+    for (const Result* step : {&begin, &id, &written}) {
+        if (!succeeded(*step) && PQresultStatus(step->get()) != PGRES_PIPELINE_ABORTED) {
+            outcome.refusal = DbError::fromResult(step->get(), conn_.get());
+            break;
+        }
+    }
+    if (outcome.refusal && outcome.refusal->cause() != DbError::Cause::Server)
+        drop(outcome.refusal->message(), outcome.refusal->cause()); // not refused: the link broke
+    if (!outcome.refusal && written.affectedRows() != 1)
+        outcome.refusal = DbError(QStringLiteral("The server stored %1 rows for this scan instead of one (%2).")
+                                      .arg(written.affectedRows())
+                                      .arg(QString::fromUtf8(written.commandTag())));
+    if (outcome.refusal) {
+        pipeline.send(QStringLiteral("ROLLBACK"));
         pipeline.sync();
         pipeline.flush();
-        const Result begin = pipeline.take();
-        const Result id = pipeline.take();
-        if (succeeded(id) && id.rows() == 1)
-            transactionId = QByteArray(id.value(0, 0)).toLongLong();
-        const Result written = pipeline.take();
+        pipeline.take();
         pipeline.takeSync();
-        for (const Result* step : {&begin, &id, &written}) {
-            if (!succeeded(*step) && PQresultStatus(step->get()) != PGRES_PIPELINE_ABORTED) {
-                outcome.refusal = DbError::fromResult(step->get(), conn_.get());
-                settled = true;
-                break;
-            }
-        }
-        const Result commit = pipeline.take();
-        if (!outcome.refusal && !succeeded(commit))
-            outcome.refusal = DbError::fromResult(commit.get(), conn_.get()); // a deferred check, say
-        else if (!outcome.refusal && commit.commandTag() != "COMMIT")
-            outcome.refusal = DbError(QStringLiteral("The server rolled the transaction back"));
-        settled = true;
-        outcome.read = pipeline.take();
-        pipeline.takeSync();
-        readSkipped = PQresultStatus(outcome.read.get()) == PGRES_PIPELINE_ABORTED;
-        if (!succeeded(outcome.read)) {
-            outcome.readError = DbError::fromResult(outcome.read.get(), conn_.get());
-            outcome.read = Result();
-        }
         pipeline.finish();
-    } catch (const DbError& e) {
-        if (!settled)
-            throw InDoubtError(e, transactionId);
-        outcome.readError = e;
         return outcome;
     }
-    if (readSkipped) {
-        outcome.readError.reset();
-        try {
-            outcome.read = execute(read.sql, read.params);
-        } catch (const DbError& e) {
-            outcome.readError = e;
+
+    const qint64 transactionId = QByteArray(id.value(0, 0)).toLongLong();
+    try {
+        steps.beforeCommit(transactionId);
+    } catch (...) {
+        // Closing the connection rolls the transaction back.
+        disconnect();
+        throw;
+    }
+
+    pipeline.restartDeadline();
+    try {
+        pipeline.send(QStringLiteral("COMMIT"));
+        // Its answer at once, however long the read behind it takes.
+        pipeline.requestAnswers();
+        if (read)
+            pipeline.send(read->sql, read->params);
+        pipeline.sync();
+        pipeline.flush();
+        steps.commitSent();
+        const Result commit = pipeline.take();
+        if (!succeeded(commit)) {
+            const DbError error = DbError::fromResult(commit.get(), conn_.get());
+            if (error.cause() != DbError::Cause::Server)
+                drop(error.message(), error.cause());
+            outcome.refusal = error; // a deferred check, say
+        } else if (commit.commandTag() != "COMMIT") {
+            outcome.refusal = DbError(QStringLiteral("The server rolled the transaction back"));
         }
+    } catch (const DbError& e) {
+        throw InDoubtError(e, transactionId);
+    }
+    if (!outcome.refusal)
+        steps.committed();
+
+    // The scan's fate is known by now, whatever the read brings.
+    try {
+        if (read) {
+            outcome.read = pipeline.take();
+            if (PQresultStatus(outcome.read.get()) == PGRES_PIPELINE_ABORTED) {
+                outcome.read = Result(); // behind a refused COMMIT
+            } else if (!succeeded(outcome.read)) {
+                outcome.readError = DbError::fromResult(outcome.read.get(), conn_.get());
+                outcome.read = Result();
+            }
+        }
+        pipeline.takeSync();
+        pipeline.finish();
+    } catch (const DbError& e) {
+        outcome.readError = e;
+        outcome.read = Result();
     }
     return outcome;
 }

@@ -29,6 +29,9 @@ struct ConnectionSettings {
     QString user;
     QString password;
     QString host;
+    // The host's address, looked up beforehand: libpq then skips its own
+    // look-up, which nothing bounds. host still serves SSL and the password file.
+    QString hostAddress;
     int port = 5432;
     QString database;
     QString sslMode = QStringLiteral("disable"); // libpq's sslmode values
@@ -42,6 +45,8 @@ struct ConnectionSettings {
     // When the deployment lacks what this connection needs, the message to
     // raise at the first attempt to use it.
     QString unusableReason;
+
+    bool operator==(const ConnectionSettings&) const = default;
 };
 
 // A statement with its parameters bound, ready to send.
@@ -50,14 +55,27 @@ struct Statement {
     ParamList::Bound params;
 };
 
-// What a write committed in its own transaction, followed by a read, came to.
-struct WriteThenRead {
-    // The server refused the write, in its own words: nothing was stored.
+// What a scan's transaction came to, once the server answered its COMMIT
+// (or refused it sooner).
+struct ScanWrite {
+    // The server refused the write, or wrote no row, in its own words:
+    // nothing was stored.
     std::optional<DbError> refusal;
-    // The read, which ran after the write's transaction either way; empty
-    // when readError says why it failed.
+    // The read sent with the COMMIT, when one was; empty when readError
+    // says why it failed.
     Result read;
     std::optional<DbError> readError;
+};
+
+// What the caller does between the steps of a scan's transaction.
+struct ScanWriteSteps {
+    // With the transaction's id, before COMMIT is sent: the id must be kept
+    // where it survives us. Throwing stops the transaction, uncommitted.
+    std::function<void(qint64 transactionId)> beforeCommit;
+    // COMMIT is on its way to the server.
+    std::function<void()> commitSent = [] {};
+    // The server answered COMMIT: the row is stored.
+    std::function<void()> committed;
 };
 
 // What became of a transaction whose commit went unanswered. InProgress
@@ -102,12 +120,13 @@ public:
     // other count rolls it back and fails with "Update failed. Found %d records".
     void writeExactlyOne(const QString& sql, const ParamList::Bound& params);
 
-    // One round trip: BEGIN, the transaction's id, the write, COMMIT, then
-    // the read, so the read sees the write committed (a COMMIT that fails
-    // skips the read, which then costs a second round trip). Fails with
-    // InDoubtError when the connection fails before the commit's answer
-    // arrives, and with DbError when the write could not be sent.
-    WriteThenRead commitWriteThenRead(const Statement& write, const Statement& read);
+    // A write that must store exactly one row, in two round trips: BEGIN,
+    // the transaction's id and the write, answered; steps.beforeCommit with
+    // the id; then COMMIT, whose answer is asked for at once, and the read,
+    // if any, which sees the row committed. Fails with DbError when the
+    // connection failed before COMMIT was sent (nothing was stored), and
+    // with InDoubtError once it was sent and before its answer arrived.
+    ScanWrite writeScan(const Statement& write, const ScanWriteSteps& steps, const Statement* read = nullptr);
     // Asks the server, on a working connection, what became of the transaction.
     TransactionStatus transactionStatus(qint64 transactionId);
 

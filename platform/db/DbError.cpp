@@ -32,11 +32,25 @@ QString field(const PGresult* result, int code)
     return value ? QString::fromUtf8(value) : QString();
 }
 
+// Errors that end the session rather than the statement: the server going
+// down or killing our backend, a FATAL, or a pooler whose own link to the
+// server broke ("server conn crashed?", class 08). Whatever was not yet
+// committed is gone, and whether a COMMIT in flight took is unknown.
+bool endsTheSession(const PGresult* result)
+{
+    const QString state = field(result, PG_DIAG_SQLSTATE);
+    const QString severity = field(result, PG_DIAG_SEVERITY_NONLOCALIZED);
+    return severity == QLatin1String("FATAL") || severity == QLatin1String("PANIC") ||
+           state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
+           state == QLatin1String("57P02") || state == QLatin1String("57P03");
+}
+
 } // namespace
 
 DbError DbError::fromResult(const PGresult* result, const PGconn* conn)
 {
-    const Cause lost = PQstatus(conn) == CONNECTION_BAD ? Cause::ConnectionLost : Cause::Server;
+    const Cause lost =
+        PQstatus(conn) == CONNECTION_BAD || (result && endsTheSession(result)) ? Cause::ConnectionLost : Cause::Server;
     const QString primary = result ? field(result, PG_DIAG_MESSAGE_PRIMARY) : QString();
     if (primary.isEmpty()) {
         // libpq's own errors (a lost connection among them) carry no fields.

@@ -459,39 +459,4 @@ void Query::deleteCurrent()
     emit currentRowChanged(current_);
 }
 
-PostAndRefresh postThenRefresh(Query& writer, Query& reader)
-{
-    if (&writer.connection() != &reader.connection())
-        throw DbError(QStringLiteral("%1 and %2 must share a connection").arg(writer.name(), reader.name()));
-    if (!reader.isOpen())
-        throw DbError(reader.name() + QStringLiteral(": Cannot perform this operation on a closed dataset"));
-    WriteThenRead answer = writer.connection().commitWriteThenRead(writer.insertStatement(), reader.selectStatement());
-    PostAndRefresh outcome;
-    outcome.refusal = std::move(answer.refusal);
-    if (!outcome.refusal)
-        writer.acceptPosted();
-    if (!answer.readError) {
-        // The write's fate is known by now, whatever the read brought.
-        try {
-            reader.load(answer.read);
-        } catch (const DbError& e) {
-            outcome.refreshError = e;
-        }
-        return outcome;
-    }
-    // Asked again only when the connection broke: after a silent server,
-    // reconnecting would only make the operator wait for the time-outs again.
-    if (answer.readError->cause() != DbError::Cause::ConnectionLost) {
-        outcome.refreshError = std::move(answer.readError);
-        return outcome;
-    }
-    // The write's fate is known; only the read was lost with the connection.
-    try {
-        reader.refresh();
-    } catch (const DbError& e) {
-        outcome.refreshError = e;
-    }
-    return outcome;
-}
-
 } // namespace db

@@ -147,19 +147,4 @@ private:
     std::optional<PendingRow> pending_;
 };
 
-struct PostAndRefresh {
-    // The server refused the row, in its own words: nothing was stored and
-    // the row stays pending.
-    std::optional<DbError> refusal;
-    // The reader could not be refreshed; it keeps its previous rows.
-    std::optional<DbError> refreshError;
-};
-
-// Posts writer's pending row in a transaction of its own, then refreshes the
-// open reader, in one round trip on their shared connection; the refresh
-// sees the row committed. Throws InDoubtError when the connection fails
-// between sending the commit and hearing its answer, DbError when nothing
-// could be sent.
-PostAndRefresh postThenRefresh(Query& writer, Query& reader);
-
 } // namespace db

@@ -20,6 +20,8 @@ public:
 
     // Returns the number of rows the statement touched.
     int execute();
+    // With the parameters bound, for sending some other way.
+    Statement statement() const { return {parsedSql_, params_.bind(name_)}; }
 
 private:
     QString name_;

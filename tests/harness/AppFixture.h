@@ -23,10 +23,11 @@ inline void PrintTo(Route route, std::ostream* os)
     *os << (route == Route::Direct ? "Direct" : "Pooler");
 }
 // What the pooler lists (pooledClients) for a database the application is
-// connected to: the application by its name, or nothing when it went straight.
-inline QStringList clientsAtThePooler(Route route)
+// connected to: the application by its name, once per connection (the
+// screens' and the scan sender's), or nothing when it went straight.
+inline QStringList clientsAtThePooler(Route route, int connections = 1)
 {
-    return route == Route::Pooler ? QStringList{QStringLiteral("mwmskt")} : QStringList();
+    return route == Route::Pooler ? QStringList(connections, QStringLiteral("mwmskt")) : QStringList();
 }
 
 // Sets an environment variable (libpq reads PGPASSFILE, PGSSLROOTCERT and

@@ -1,0 +1,270 @@
+#include "scan/ScanJournal.h"
+
+#include "platform/db/SqlResource.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <array>
+#include <sqlite3.h>
+#include <utility>
+
+namespace {
+
+constexpr std::array<std::pair<ScanState, const char*>, 4> kStateNames{{
+    {ScanState::Waiting, "waiting"},
+    {ScanState::Committing, "committing"},
+    {ScanState::Stored, "stored"},
+    {ScanState::Refused, "refused"},
+}};
+
+const char* nameOf(ScanState state)
+{
+    for (const auto& [value, name] : kStateNames) {
+        if (value == state)
+            return name;
+    }
+    return "waiting";
+}
+
+ScanState stateNamed(const QByteArray& text)
+{
+    for (const auto& [value, name] : kStateNames) {
+        if (text == name)
+            return value;
+    }
+    return ScanState::Waiting;
+}
+
+QString journalSql(const char* name)
+{
+    return db::sqlResource(QStringLiteral("scan/ScanJournal.%1.sqlite").arg(QLatin1String(name)));
+}
+
+// A second process (or thread) writing at the same moment is waited for, this long at most.
+constexpr int kBusyTimeoutMs = 5000;
+
+} // namespace
+
+void ScanJournal::Close::operator()(sqlite3* db) const
+{
+    sqlite3_close_v2(db);
+}
+
+// One prepared statement, bound by position, stepped to its end.
+class ScanJournal::Statement {
+public:
+    Statement(const ScanJournal& journal, const QString& sql) : journal_(journal)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(journal.db_.get(), text.constData(), int(text.size()), &statement_, nullptr) !=
+            SQLITE_OK)
+            journal.fail(QStringLiteral("reading"));
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int index, const QString& value)
+    {
+        const QByteArray text = value.toUtf8();
+        check(sqlite3_bind_text(statement_, index, text.constData(), int(text.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& bind(int index, qint64 value)
+    {
+        check(sqlite3_bind_int64(statement_, index, value));
+        return *this;
+    }
+    Statement& bind(int index, double value)
+    {
+        check(sqlite3_bind_double(statement_, index, value));
+        return *this;
+    }
+    Statement& bindServerAndDocument(const ScanServer& server, const DocumentKey& document)
+    {
+        return bind(1, server.host)
+            .bind(2, qint64(server.port))
+            .bind(3, server.database)
+            .bind(4, document.date.toString(Qt::ISODate))
+            .bind(5, document.type)
+            .bind(6, document.number);
+    }
+
+    // True while a row is there to read.
+    bool next()
+    {
+        const int status = sqlite3_step(statement_);
+        if (status == SQLITE_ROW)
+            return true;
+        if (status != SQLITE_DONE)
+            journal_.fail(QStringLiteral("writing"));
+        return false;
+    }
+    void run()
+    {
+        while (next()) {
+        }
+    }
+
+    QString text(int column) const
+    {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
+                                 sqlite3_column_bytes(statement_, column));
+    }
+    qint64 integer(int column) const { return sqlite3_column_int64(statement_, column); }
+    double real(int column) const { return sqlite3_column_double(statement_, column); }
+
+private:
+    void check(int status) const
+    {
+        if (status != SQLITE_OK)
+            journal_.fail(QStringLiteral("writing"));
+    }
+
+    const ScanJournal& journal_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+ScanJournal::ScanJournal(const QString& path) : path_(path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    sqlite3* db = nullptr;
+    const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    db_.reset(db); // closed even when the open failed
+    if (opened != SQLITE_OK)
+        fail(QStringLiteral("opening"));
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // WAL with FULL: a change is on disk when its call returns, and survives
+    // a power cut; NORMAL could lose the last scans the operator heard taken.
+    Statement(*this, QStringLiteral("pragma journal_mode = wal")).run();
+    Statement(*this, QStringLiteral("pragma synchronous = full")).run();
+    if (sqlite3_exec(db, journalSql("schema").toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("creating"));
+}
+
+ScanJournal::~ScanJournal() = default;
+
+void ScanJournal::fail(const QString& doing) const
+{
+    throw JournalError(QStringLiteral("The scan journal %1 could not be %2: %3")
+                           .arg(QDir::toNativeSeparators(path_),
+                                doing == QLatin1String("opening")    ? QStringLiteral("opened")
+                                : doing == QLatin1String("creating") ? QStringLiteral("created")
+                                : doing == QLatin1String("reading")  ? QStringLiteral("read")
+                                                                     : QStringLiteral("written"),
+                                QString::fromUtf8(db_ ? sqlite3_errmsg(db_.get()) : "out of memory")));
+}
+
+qint64 ScanJournal::add(const JournalScan& scan)
+{
+    Statement(*this, journalSql("add"))
+        .bindServerAndDocument(scan.server, scan.document)
+        .bind(7, scan.barcode)
+        .bind(8, scan.quantity)
+        .bind(9, scan.operatorCode)
+        .bind(10, scan.terminal)
+        .bind(11, scan.scannedAt.toString(Qt::ISODateWithMs))
+        .run();
+    return sqlite3_last_insert_rowid(db_.get());
+}
+
+std::vector<JournalScan> ScanJournal::scans(const QString& sql)
+{
+    Statement statement(*this, sql);
+    std::vector<JournalScan> found;
+    while (statement.next()) {
+        JournalScan s;
+        s.id = statement.integer(0);
+        s.server = {statement.text(1), int(statement.integer(2)), statement.text(3)};
+        s.document = {QDate::fromString(statement.text(4), Qt::ISODate), statement.text(5), statement.text(6)};
+        s.barcode = statement.text(7);
+        s.quantity = statement.real(8);
+        s.operatorCode = statement.text(9);
+        s.terminal = statement.text(10);
+        s.scannedAt = QDateTime::fromString(statement.text(11), Qt::ISODateWithMs);
+        s.state = stateNamed(statement.text(12).toUtf8());
+        s.transactionId = statement.integer(13);
+        s.message = statement.text(14);
+        found.push_back(std::move(s));
+    }
+    return found;
+}
+
+std::vector<JournalScan> ScanJournal::pendingHeads()
+{
+    return scans(journalSql("pendingHeads"));
+}
+
+void ScanJournal::setState(qint64 id, ScanState state, qint64 transactionId, const QString& message)
+{
+    Statement(*this, journalSql("setState"))
+        .bind(1, id)
+        .bind(2, QString::fromLatin1(nameOf(state)))
+        .bind(3, transactionId)
+        .bind(4, message)
+        .bind(5, QDateTime::currentDateTime().toString(Qt::ISODateWithMs))
+        .run();
+}
+
+void ScanJournal::setCommitting(qint64 id, qint64 transactionId)
+{
+    setState(id, ScanState::Committing, transactionId, QString());
+}
+
+void ScanJournal::setWaiting(qint64 id, const QString& why)
+{
+    setState(id, ScanState::Waiting, 0, why);
+}
+
+void ScanJournal::setStored(qint64 id)
+{
+    setState(id, ScanState::Stored, 0, QString());
+}
+
+void ScanJournal::setRefused(qint64 id, const QString& message)
+{
+    setState(id, ScanState::Refused, 0, message);
+}
+
+std::vector<UnsettledBarcode> ScanJournal::unsettled(const ScanServer& server, const DocumentKey& document)
+{
+    Statement statement(*this, journalSql("unsettled"));
+    statement.bindServerAndDocument(server, document);
+    std::vector<UnsettledBarcode> found;
+    while (statement.next())
+        found.push_back({statement.text(0), int(statement.integer(1)), statement.real(2)});
+    return found;
+}
+
+int ScanJournal::unsettledCount()
+{
+    Statement statement(*this, journalSql("unsettledCount"));
+    return statement.next() ? int(statement.integer(0)) : 0;
+}
+
+std::vector<JournalScan> ScanJournal::refusals()
+{
+    return scans(journalSql("refusals"));
+}
+
+void ScanJournal::acknowledge(qint64 id)
+{
+    Statement(*this, journalSql("acknowledge")).bind(1, id).run();
+}
+
+std::vector<JournalScan> ScanJournal::untold()
+{
+    return scans(journalSql("untold"));
+}
+
+void ScanJournal::tell(qint64 id)
+{
+    Statement(*this, journalSql("tell")).bind(1, id).run();
+}
+
+void ScanJournal::prune(const QDateTime& settledBefore)
+{
+    Statement(*this, journalSql("prune")).bind(1, settledBefore.toString(Qt::ISODateWithMs)).run();
+}

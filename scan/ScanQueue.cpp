@@ -1,0 +1,94 @@
+#include "scan/ScanQueue.h"
+
+ScanQueue::ScanQueue(QString journalPath, const ScanSender::Options& sending) : journalPath_(std::move(journalPath))
+{
+    qRegisterMetaType<JournalScan>();
+    qRegisterMetaType<GridRead>();
+    try {
+        journal_.emplace(journalPath_);
+    } catch (const JournalError& e) {
+        journalError_ = e.message();
+    }
+    ScanSender::Options options = sending;
+    options.journalPath = journalPath_;
+    sender_ = std::make_unique<ScanSender>(options);
+    sender_->moveToThread(&thread_);
+    connect(sender_.get(), &ScanSender::settled, this, &ScanQueue::settled);
+    connect(sender_.get(), &ScanSender::gridRead, this, &ScanQueue::gridRead);
+    connect(sender_.get(), &ScanSender::idle, this, [this](int ticket) {
+        handled_ = ticket;
+        emit idle();
+    });
+    connect(sender_.get(), &ScanSender::linkChanged, this, [this](bool offline, const QString& why) {
+        offline_ = offline;
+        offlineWhy_ = why;
+        emit linkChanged(offline, why);
+    });
+    thread_.setObjectName(QStringLiteral("scan sender"));
+    thread_.start();
+    onSenderThread([](ScanSender& sender) { sender.start(); }, false);
+}
+
+ScanQueue::~ScanQueue()
+{
+    // Deleted on its own thread, with its connections and timers, before
+    // that thread ends; a statement under way finishes first.
+    QMetaObject::invokeMethod(
+        sender_.get(), [this] { sender_.reset(); }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+}
+
+template <typename Call> void ScanQueue::onSenderThread(Call call, bool ticketed)
+{
+    ScanSender* sender = sender_.get();
+    const int ticket = ticketed ? ++ticket_ : 0;
+    QMetaObject::invokeMethod(
+        sender,
+        [sender, call, ticket] {
+            sender->take(ticket);
+            call(*sender);
+        },
+        Qt::QueuedConnection);
+}
+
+ScanJournal& ScanQueue::journal()
+{
+    if (!journal_)
+        throw JournalError(journalError_);
+    return *journal_;
+}
+
+JournalScan ScanQueue::take(JournalScan scan)
+{
+    scan.id = journal().add(scan);
+    stepHook_(ScanStep::Kept);
+    onSenderThread([](ScanSender& sender) { sender.wake(); }, true);
+    return scan;
+}
+
+void ScanQueue::watch(const ScanServer& server, const DocumentKey& document, const db::Statement& read)
+{
+    onSenderThread([server, document, read](ScanSender& sender) { sender.watch(server, document, read); }, false);
+}
+
+void ScanQueue::unwatch()
+{
+    onSenderThread([](ScanSender& sender) { sender.unwatch(); }, false);
+}
+
+void ScanQueue::refresh()
+{
+    onSenderThread([](ScanSender& sender) { sender.refresh(); }, true);
+}
+
+void ScanQueue::setConnectionSettings(const db::ConnectionSettings& base)
+{
+    onSenderThread([base](ScanSender& sender) { sender.setBase(base); }, false);
+}
+
+void ScanQueue::setStepHook(const std::function<void(ScanStep)>& hook)
+{
+    stepHook_ = hook;
+    onSenderThread([hook](ScanSender& sender) { sender.setStepHook(hook); }, false);
+}

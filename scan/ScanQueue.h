@@ -1,0 +1,66 @@
+#pragma once
+
+#include "scan/ScanJournal.h"
+#include "scan/ScanSender.h"
+
+#include <QObject>
+#include <QThread>
+
+#include <memory>
+#include <optional>
+
+// The scanning screen's side of the journal: a scan is taken once it is on
+// the terminal's disk, and sent by the sender on its own thread, so taking
+// one never waits for the network. What became of each comes back as
+// signals, on this (the user interface's) thread.
+class ScanQueue : public QObject {
+    Q_OBJECT
+public:
+    ScanQueue(QString journalPath, const ScanSender::Options& sending);
+    ~ScanQueue() override;
+    ScanQueue(const ScanQueue&) = delete;
+    ScanQueue& operator=(const ScanQueue&) = delete;
+
+    // Writes the scan to the journal, on disk before it returns, and has it
+    // sent. Throws JournalError: a scan that is not written down is not taken.
+    JournalScan take(JournalScan scan);
+    // This thread's handle on the journal; throws JournalError when it
+    // could not be opened.
+    ScanJournal& journal();
+
+    // The document on screen, whose reconciliation the sender reads after
+    // its scans are stored, and on refresh().
+    void watch(const ScanServer& server, const DocumentKey& document, const db::Statement& read);
+    void unwatch();
+    void refresh();
+    void setConnectionSettings(const db::ConnectionSettings& base);
+    // Called at each step of every scan, on whichever thread takes it.
+    void setStepHook(const std::function<void(ScanStep)>& hook);
+
+    // Every scan taken and every refresh asked for so far has been dealt
+    // with, and what became of it told.
+    bool quiet() const { return handled_ == ticket_; }
+    bool offline() const { return offline_; }
+    const QString& offlineReason() const { return offlineWhy_; }
+
+signals:
+    void settled(const JournalScan& scan);
+    void gridRead(const GridRead& read);
+    void linkChanged(bool offline, const QString& why);
+    void idle();
+
+private:
+    // Runs call on the sender's thread; a ticketed call is one quiet() waits for.
+    template <typename Call> void onSenderThread(Call call, bool ticketed);
+
+    const QString journalPath_;
+    std::optional<ScanJournal> journal_;
+    QString journalError_;
+    QThread thread_;
+    std::unique_ptr<ScanSender> sender_; // lives on thread_, and is deleted there
+    bool offline_ = false;
+    QString offlineWhy_;
+    int ticket_ = 0;
+    int handled_ = 0;
+    std::function<void(ScanStep)> stepHook_ = [](ScanStep) {};
+};

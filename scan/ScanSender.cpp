@@ -1,0 +1,360 @@
+#include "scan/ScanSender.h"
+
+#include "platform/db/SqlResource.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+// The first pause after a failed try; each further failure doubles it, up
+// to the longest pause set.
+constexpr int kFirstPauseMs = 250;
+// While the server still has a broken-off transaction open, it is asked
+// again this often, and after that this much later.
+constexpr int kSettleTries = 20;
+constexpr unsigned long kSettlePauseMs = 50;
+constexpr int kInProgressPauseMs = 1000;
+// Another copy of the client sends this journal's scans; whether it still
+// does is looked at this often.
+constexpr int kLockRetryMs = 2000;
+
+QString keyOf(const ScanServer& server)
+{
+    return QStringLiteral("%1:%2/%3").arg(server.host).arg(server.port).arg(server.database);
+}
+
+} // namespace
+
+ScanSender::ScanSender(Options options)
+    : options_(std::move(options)), base_(options_.base), lock_(options_.journalPath + QStringLiteral(".lock"))
+{
+    // A lock is stale only when its process is gone, however long it is held.
+    lock_.setStaleLockTime(0);
+    retry_.setSingleShot(true);
+    retry_.callOnTimeout(this, [this] { sendDue(); });
+}
+
+ScanSender::~ScanSender() = default;
+
+void ScanSender::start()
+{
+    try {
+        journal_ = std::make_unique<ScanJournal>(options_.journalPath);
+    } catch (const JournalError& e) {
+        journalError_ = e.message();
+        setOffline(true, e.message());
+        return;
+    }
+    sendDue();
+}
+
+void ScanSender::wake()
+{
+    for (auto& [key, link] : links_)
+        link.retryAt = {};
+    sendDue();
+}
+
+void ScanSender::watch(ScanServer server, DocumentKey document, db::Statement read)
+{
+    watched_ = Watched{std::move(server), std::move(document), std::move(read)};
+}
+
+void ScanSender::unwatch()
+{
+    watched_.reset();
+    refreshWanted_ = false;
+}
+
+void ScanSender::refresh()
+{
+    refreshWanted_ = watched_.has_value();
+    sendDue();
+}
+
+void ScanSender::setBase(db::ConnectionSettings base)
+{
+    if (base == base_)
+        return;
+    base_ = std::move(base);
+    links_.clear(); // reconnect with the new settings
+}
+
+void ScanSender::sendDue()
+{
+    if (busy_ || !journal_) {
+        again_ = busy_;
+        return;
+    }
+    busy_ = true;
+    retry_.stop();
+    if (!lock_.isLocked() && !lock_.tryLock(0)) {
+        busy_ = false;
+        retry_.start(kLockRetryMs);
+        return;
+    }
+    bool advanced = false;
+    try {
+        for (const JournalScan& head : journal_->pendingHeads()) {
+            Link& link = linkFor(head.server);
+            if (Clock::now() < link.retryAt)
+                continue;
+            const Step step = advance(link, head);
+            if (step == Step::Advanced) {
+                advanced = true;
+                link.pauseMs = 0;
+            } else {
+                pauseAfterFailure(link, step);
+            }
+        }
+    } catch (const JournalError& e) {
+        // The disk failed us: the scans stay as the journal last had them.
+        links_.clear();
+        setOffline(true, e.message());
+        busy_ = false;
+        retry_.start(options_.retryMaxMs);
+        return;
+    }
+    busy_ = false;
+    if (advanced || again_) {
+        // The next scans, with the events queued meanwhile handled first.
+        again_ = false;
+        QTimer::singleShot(0, this, [this] { sendDue(); });
+        return;
+    }
+    scheduleNext();
+}
+
+void ScanSender::scheduleNext()
+{
+    const std::vector<JournalScan> pending = journal_->pendingHeads();
+    if (pending.empty()) {
+        if (refreshWanted_)
+            readWatched();
+        emit idle(ticket_);
+        return;
+    }
+    Clock::time_point next = Clock::time_point::max();
+    for (const JournalScan& head : pending)
+        next = std::min(next, linkFor(head.server).retryAt);
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
+    retry_.start(int(std::clamp<qint64>(wait, 0, options_.retryMaxMs)));
+}
+
+void ScanSender::pauseAfterFailure(Link& link, Step step)
+{
+    if (step == Step::Later) {
+        link.retryAt = Clock::now() + std::chrono::milliseconds(kInProgressPauseMs);
+        return;
+    }
+    link.pauseMs = std::min(options_.retryMaxMs, link.pauseMs == 0 ? kFirstPauseMs : link.pauseMs * 2);
+    link.retryAt = Clock::now() + std::chrono::milliseconds(link.pauseMs);
+}
+
+ScanSender::Link& ScanSender::linkFor(const ScanServer& server)
+{
+    Link& link = links_[keyOf(server)];
+    if (!link.connection) {
+        db::ConnectionSettings settings = base_;
+        settings.host = server.host;
+        settings.port = server.port;
+        settings.database = server.database;
+        // Its own connect time-out, no longer than a statement's: a dead link
+        // is then found out soon, and so is its return.
+        settings.connectTimeoutSeconds =
+            std::min(settings.connectTimeoutSeconds, std::max(2, settings.responseTimeoutMs / 1000));
+        openLink(link, settings);
+    }
+    return link;
+}
+
+void ScanSender::openLink(Link& link, const db::ConnectionSettings& settings)
+{
+    link.connection = std::make_unique<db::Connection>(QStringLiteral("scans"), settings);
+    link.insert = std::make_unique<db::SqlStatement>(QStringLiteral("doc_poz_marfa_tm"), *link.connection);
+    link.insert->setSql(db::sqlResource(QStringLiteral("scan/ScanSender.insert.sql")));
+    link.insert->setParamType(QStringLiteral("pDataDoc"), db::ParamType::Date);
+    link.insert->setParamType(QStringLiteral("pCant"), db::ParamType::Float);
+}
+
+bool ScanSender::resolve(Link& link, const ScanServer& server)
+{
+    // libpq would look the name up itself, blocking, and nothing bounds
+    // that wait; Qt looks it up beside us, and we wait no longer than for a
+    // connection.
+    if (!link.connection->settings().hostAddress.isEmpty() || server.host.isEmpty() ||
+        server.host.startsWith(QLatin1Char('/')) || !QHostAddress(server.host).isNull())
+        return true;
+    if (link.lookup >= 0)
+        return false;
+    const QString key = keyOf(server);
+    link.lookup = QHostInfo::lookupHost(server.host, this, [this, key](const QHostInfo& info) {
+        Link& found = links_[key];
+        found.lookup = -1;
+        if (info.addresses().isEmpty()) {
+            setOffline(
+                true,
+                QStringLiteral("The name %1 could not be looked up: %2").arg(info.hostName(), info.errorString()));
+            return;
+        }
+        db::ConnectionSettings settings = found.connection->settings();
+        settings.hostAddress = info.addresses().first().toString();
+        openLink(found, settings);
+        found.retryAt = {};
+        sendDue();
+    });
+    QTimer::singleShot(link.connection->settings().connectTimeoutSeconds * 1000, this, [this, key, id = link.lookup] {
+        Link& pending = links_[key];
+        if (pending.lookup != id)
+            return;
+        QHostInfo::abortHostLookup(id);
+        pending.lookup = -1;
+        setOffline(
+            true,
+            QStringLiteral("The name %1 could not be looked up in time.").arg(pending.connection->settings().host));
+    });
+    return false;
+}
+
+ScanSender::Step ScanSender::advance(Link& link, JournalScan scan)
+{
+    if (!resolve(link, scan.server))
+        return Step::Later;
+    if (scan.state == ScanState::Committing)
+        return settle(link, scan, QString());
+    return send(link, scan);
+}
+
+bool ScanSender::isWatched(const JournalScan& scan) const
+{
+    return watched_ && watched_->server == scan.server && watched_->document == scan.document;
+}
+
+ScanSender::Step ScanSender::send(Link& link, JournalScan& scan)
+{
+    db::SqlStatement& insert = *link.insert;
+    insert.param(QStringLiteral("pDataDoc")).setValue(scan.document.date);
+    insert.param(QStringLiteral("pTipDoc")).setValue(scan.document.type);
+    insert.param(QStringLiteral("pNrDoc")).setValue(scan.document.number);
+    insert.param(QStringLiteral("pEmitent")).setValue(scan.operatorCode);
+    insert.param(QStringLiteral("pCodBare")).setValue(scan.barcode);
+    insert.param(QStringLiteral("pCant")).setValue(scan.quantity);
+    insert.param(QStringLiteral("pIdTerminal")).setValue(scan.terminal);
+    // The grid is read with the last scan of its document, not after each
+    // of a backlog.
+    int unsettled = 0;
+    if (isWatched(scan)) {
+        for (const UnsettledBarcode& b : journal_->unsettled(scan.server, scan.document))
+            unsettled += b.scans;
+    }
+    const bool withRead = isWatched(scan) && unsettled == 1;
+    try {
+        db::ScanWrite written = link.connection->writeScan(insert.statement(),
+                                                           {.beforeCommit =
+                                                                [&](qint64 transactionId) {
+                                                                    stepHook_(ScanStep::Written);
+                                                                    journal_->setCommitting(scan.id, transactionId);
+                                                                    scan.transactionId = transactionId;
+                                                                },
+                                                            .commitSent = [&] { stepHook_(ScanStep::CommitSent); },
+                                                            .committed =
+                                                                [&] {
+                                                                    stepHook_(ScanStep::Committed);
+                                                                    journal_->setStored(scan.id);
+                                                                    scan.state = ScanState::Stored;
+                                                                    scan.message.clear();
+                                                                    setOffline(false, QString());
+                                                                    emit settled(scan);
+                                                                }},
+                                                           withRead ? &watched_->read : nullptr);
+        setOffline(false, QString());
+        if (written.refusal) {
+            journal_->setRefused(scan.id, written.refusal->message());
+            scan.state = ScanState::Refused;
+            scan.message = written.refusal->message();
+            emit settled(scan);
+            refreshWanted_ = refreshWanted_ || isWatched(scan);
+        } else if (withRead) {
+            emit gridRead({scan.server, scan.document,
+                           written.readError ? nullptr : std::make_shared<const db::Result>(std::move(written.read)),
+                           written.readError ? written.readError->message() : QString()});
+        }
+        return Step::Advanced;
+    } catch (const db::InDoubtError& e) {
+        return settle(link, scan, e.message());
+    } catch (const JournalError&) {
+        // Not kept, so not committed: the connection was closed, and with it
+        // the transaction.
+        link.connection->disconnect();
+        throw;
+    } catch (const db::DbError& e) {
+        // Nothing was committed: it waits, and is sent again.
+        journal_->setWaiting(scan.id, e.message());
+        setOffline(true, e.message());
+        return Step::Offline;
+    }
+}
+
+ScanSender::Step ScanSender::settle(Link& link, JournalScan& scan, const QString& cause)
+{
+    db::TransactionStatus status = link.connection->transactionStatus(scan.transactionId);
+    // The server ends a transaction whose connection broke once it notices,
+    // which may take it a moment after us.
+    for (int i = 1; i < kSettleTries && status == db::TransactionStatus::InProgress; ++i) {
+        QThread::msleep(kSettlePauseMs);
+        status = link.connection->transactionStatus(scan.transactionId);
+    }
+    switch (status) {
+    case db::TransactionStatus::Committed:
+        journal_->setStored(scan.id);
+        scan.state = ScanState::Stored;
+        scan.message = cause; // told as a drop the server rode out
+        setOffline(false, QString());
+        emit settled(scan);
+        refreshWanted_ = refreshWanted_ || isWatched(scan);
+        return Step::Advanced;
+    case db::TransactionStatus::Aborted:
+        // Known not stored: sent again, in its turn.
+        journal_->setWaiting(scan.id, cause);
+        scan.state = ScanState::Waiting;
+        setOffline(false, QString());
+        return Step::Advanced;
+    case db::TransactionStatus::InProgress:
+        return Step::Later;
+    case db::TransactionStatus::Unreachable:
+        break;
+    }
+    setOffline(true, cause.isEmpty() ? QStringLiteral("The database server cannot be reached.") : cause);
+    return Step::Offline;
+}
+
+void ScanSender::readWatched()
+{
+    refreshWanted_ = false;
+    if (!watched_)
+        return;
+    Link& link = linkFor(watched_->server);
+    GridRead answer{watched_->server, watched_->document, nullptr, QString()};
+    try {
+        answer.rows =
+            std::make_shared<const db::Result>(link.connection->read(watched_->read.sql, watched_->read.params));
+    } catch (const db::DbError& e) {
+        answer.error = e.message();
+        if (e.cause() != db::DbError::Cause::Server)
+            setOffline(true, e.message());
+    }
+    emit gridRead(answer);
+}
+
+void ScanSender::setOffline(bool offline, const QString& why)
+{
+    if (offline == offline_ && why == offlineWhy_)
+        return;
+    offline_ = offline;
+    offlineWhy_ = why;
+    emit linkChanged(offline, why);
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+#include "platform/db/SqlStatement.h"
+#include "scan/ScanJournal.h"
+
+#include <QLockFile>
+#include <QObject>
+#include <QTimer>
+
+#include <algorithm>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+// A document's reconciliation as the sender read it: rows, or why not.
+struct GridRead {
+    ScanServer server;
+    DocumentKey document;
+    std::shared_ptr<const db::Result> rows; // null when error says why
+    QString error;
+};
+
+// Sends the journal's scans to their servers, oldest first, one transaction
+// each, and settles those whose COMMIT went unanswered by asking the server.
+// Lives on a thread of its own, so no wait for the network ever reaches the
+// screen: what became of each scan comes back as signals. Only one sender
+// at a time works on a journal file, whatever the number of processes.
+class ScanSender : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QString journalPath;
+        // Who to connect as, and the time-outs; each scan names its server.
+        db::ConnectionSettings base;
+        // The longest pause between tries while no server answers.
+        int retryMaxMs = 15000;
+    };
+    explicit ScanSender(Options options);
+    ~ScanSender() override;
+
+    // The rest is called on the sender's own thread (queued).
+
+    // Opens the journal and sends whatever an earlier run left.
+    void start();
+    // Each request names a ticket; idle() says the last one handled.
+    void take(int ticket) { ticket_ = std::max(ticket_, ticket); }
+    // A scan was added: try at once, whatever the pause.
+    void wake();
+    // The document on screen: read its reconciliation with the COMMIT of
+    // its last unsettled scan, and on refresh().
+    void watch(ScanServer server, DocumentKey document, db::Statement read);
+    void unwatch();
+    void refresh();
+    void setBase(db::ConnectionSettings base);
+    void setStepHook(std::function<void(ScanStep)> hook) { stepHook_ = std::move(hook); }
+
+signals:
+    // A scan is stored or refused. A stored one's message is the cause of
+    // the drop when its COMMIT went unanswered and the server told.
+    void settled(JournalScan scan);
+    void gridRead(GridRead read);
+    // Whether the last try reached no server, and why in words.
+    void linkChanged(bool offline, QString why);
+    // Nothing is left to send, nor to read, up to this ticket.
+    void idle(int ticket);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    // One server: its connection, and when to try it again.
+    struct Link {
+        std::unique_ptr<db::Connection> connection;
+        std::unique_ptr<db::SqlStatement> insert;
+        int pauseMs = 0;
+        Clock::time_point retryAt{};
+        int lookup = -1; // the host name's look-up under way
+    };
+    struct Watched {
+        ScanServer server;
+        DocumentKey document;
+        db::Statement read;
+    };
+    // What one step on a scan came to.
+    enum class Step { Advanced, Offline, Later };
+
+    void sendDue();
+    Step advance(Link& link, JournalScan scan);
+    Step send(Link& link, JournalScan& scan);
+    Step settle(Link& link, JournalScan& scan, const QString& cause);
+    Link& linkFor(const ScanServer& server);
+    // A new connection to the link's server, with its insert statement.
+    static void openLink(Link& link, const db::ConnectionSettings& settings);
+    // Whether the server's address is known; if not, looks it up and
+    // tries again once it is.
+    bool resolve(Link& link, const ScanServer& server);
+    bool isWatched(const JournalScan& scan) const;
+    void readWatched();
+    void setOffline(bool offline, const QString& why);
+    void pauseAfterFailure(Link& link, Step step);
+    void scheduleNext();
+
+    const Options options_;
+    db::ConnectionSettings base_;
+    std::unique_ptr<ScanJournal> journal_;
+    QString journalError_;
+    QLockFile lock_;
+    std::map<QString, Link> links_;
+    std::optional<Watched> watched_;
+    bool refreshWanted_ = false;
+    QTimer retry_{this}; // a child, so it moves to the sender's thread with it
+    bool busy_ = false;  // sending; a call meanwhile (a nested event loop) only sets again_
+    bool again_ = false;
+    bool offline_ = false;
+    QString offlineWhy_;
+    int ticket_ = 0;
+    std::function<void(ScanStep)> stepHook_ = [](ScanStep) {};
+};

@@ -1,4 +1,0 @@
-select *
-from doc_poz_marfa_tm
-where false
-;
