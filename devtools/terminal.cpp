@@ -103,8 +103,11 @@ void run(const QStringList& args, QTextStream& out)
     for (const QString& barcode : barcodes)
         out << devtools::formatLine(terminal.scan(barcode, quantity)) << Qt::endl;
     terminal.waitQuiet(60'000);
-    for (const QString& line : terminal.screen().Label2->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        out << "# said " << line << Qt::endl;
+    const TmScaneazaWMS& screen = terminal.screen();
+    for (const QLabel* label : {screen.Label2, screen.lblRefuzuri}) {
+        for (const QString& line : label->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            out << "# said " << line << Qt::endl;
+    }
     out << "# unsettled " << terminal.unsettled() << Qt::endl;
     out << "# done" << Qt::endl;
 }

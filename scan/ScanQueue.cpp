@@ -26,7 +26,8 @@ ScanQueue::ScanQueue(QString journalPath, const ScanSender::Options& sending) : 
     });
     thread_.setObjectName(QStringLiteral("scan sender"));
     thread_.start();
-    onSenderThread([](ScanSender& sender) { sender.start(); }, false);
+    // Ticketed: quiet() waits for what an earlier run left to be sent.
+    onSenderThread([](ScanSender& sender) { sender.start(); }, true);
 }
 
 ScanQueue::~ScanQueue()

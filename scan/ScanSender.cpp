@@ -19,8 +19,11 @@ constexpr int kSettleTries = 20;
 constexpr unsigned long kSettlePauseMs = 50;
 constexpr int kInProgressPauseMs = 1000;
 // Another copy of the client sends this journal's scans; whether it still
-// does is looked at this often.
+// does is looked at this often; and as often, the one that sends looks for
+// the other's new scans.
 constexpr int kLockRetryMs = 2000;
+// Stored and seen scans are kept this long, for whoever asks what became of one.
+constexpr int kKeepDays = 3;
 
 QString keyOf(const ScanServer& server)
 {
@@ -44,6 +47,7 @@ void ScanSender::start()
 {
     try {
         journal_ = std::make_unique<ScanJournal>(options_.journalPath);
+        journal_->prune(QDateTime::currentDateTime().addDays(-kKeepDays));
     } catch (const JournalError& e) {
         journalError_ = e.message();
         setOffline(true, e.message());
@@ -93,6 +97,8 @@ void ScanSender::sendDue()
     busy_ = true;
     retry_.stop();
     if (!lock_.isLocked() && !lock_.tryLock(0)) {
+        setOffline(true, QStringLiteral("Another copy of the client on this computer sends the scans, these "
+                                        "included."));
         busy_ = false;
         retry_.start(kLockRetryMs);
         return;
@@ -136,6 +142,8 @@ void ScanSender::scheduleNext()
         if (refreshWanted_)
             readWatched();
         emit idle(ticket_);
+        // Another copy of the client may add scans for us to send.
+        retry_.start(kLockRetryMs);
         return;
     }
     Clock::time_point next = Clock::time_point::max();

@@ -230,6 +230,7 @@ void TmScaneazaWMS::FormShow()
     Label3->clear();
     showScanInputOnly();
 
+    firstScan_ = 0;
     lastScan_ = 0;
     lastStoredBarcode_.clear();
     scans_.setConnectionSettings(dmCon_.conNuv.settings());
@@ -312,6 +313,8 @@ void TmScaneazaWMS::recordScan(const QString& barcode)
     scan.scannedAt = QDateTime::currentDateTime();
     try {
         lastScan_ = scans_.take(scan).id;
+        if (firstScan_ == 0)
+            firstScan_ = lastScan_;
     } catch (const JournalError& e) {
         refuseAloud(joinedLines({QStringLiteral("The scan of %1 could not be kept on this terminal, so it was not "
                                                 "taken: scan it again once the journal can be written.")
@@ -337,7 +340,10 @@ void TmScaneazaWMS::scanSettled(const JournalScan& scan)
     if (scan.state == ScanState::Stored) {
         mProc_.nuvPlay(QStringLiteral("beepOK.mp3"));
         lastStoredBarcode_ = scan.barcode;
-        if (!scan.message.isEmpty())
+        if (firstScan_ == 0 || scan.id < firstScan_)
+            Label2->setText(
+                joinedLines({Label2->text(), QStringLiteral("Earlier scan of %1: stored.").arg(scan.barcode)}));
+        else if (!scan.message.isEmpty())
             Label2->setText(QStringLiteral("The connection dropped, but the scan was stored."));
         journal.tell(scan.id);
     } else if (scan.state == ScanState::Refused) {

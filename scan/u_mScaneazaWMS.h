@@ -107,6 +107,7 @@ private:
 
     // This document's scans not yet known stored or refused, by barcode.
     std::vector<UnsettledBarcode> unsettled_;
-    qint64 lastScan_ = 0;       // the last scan taken on this screen
+    qint64 firstScan_ = 0; // the first and last scans taken in this visit
+    qint64 lastScan_ = 0;
     QString lastStoredBarcode_; // the row the grid shows current once read
 };

@@ -78,7 +78,7 @@ WmsApp::WmsApp(AppEnvironment environment)
       dmCon(settings_, title_),
       dmWMS(dmCon.conNuv),
       scans(QDir(environment_.journalFolder).filePath(QStringLiteral("scans.journal")), sendingOptions(settings_, dmCon)),
-      mMenuWmsKT(errors_, settings_.string(QStringLiteral("maker/webAddress")), dmCon, dmWMS,
+      mMenuWmsKT(errors_, settings_.string(QStringLiteral("maker/webAddress")), dmCon, dmWMS, scans,
                  mDocActiveWMS, mLocatiiMagArt, mLogin),
       mDocActiveWMS(errors_, dmWMS, mScaneazaWMS),
       mLocatiiMagArt(errors_, dmCon),

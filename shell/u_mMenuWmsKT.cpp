@@ -6,6 +6,7 @@
 #include "platform/ui/ErrorBox.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/ModalShow.h"
+#include "scan/ScanQueue.h"
 #include "scan/u_dmWMS.h"
 #include "scan/u_mDocActiveWMS.h"
 
@@ -18,9 +19,10 @@
 #include <QVBoxLayout>
 
 TmMenuWmsKT::TmMenuWmsKT(const ErrorHandler& errors, const QString& makerAddress, const TdmCon& dmCon, TdmWMS& dmWMS,
-                         TmDocActiveWMS& mDocActiveWMS, TmLocatiiMagArt& mLocatiiMagArt, TmLogin& mLogin)
-    : errors_(errors), dmCon_(dmCon), dmWMS_(dmWMS), mDocActiveWMS_(mDocActiveWMS), mLocatiiMagArt_(mLocatiiMagArt),
-      mLogin_(mLogin)
+                         ScanQueue& scans, TmDocActiveWMS& mDocActiveWMS, TmLocatiiMagArt& mLocatiiMagArt,
+                         TmLogin& mLogin)
+    : errors_(errors), dmCon_(dmCon), dmWMS_(dmWMS), scans_(scans), mDocActiveWMS_(mDocActiveWMS),
+      mLocatiiMagArt_(mLocatiiMagArt), mLogin_(mLogin)
 {
     setObjectName(QStringLiteral("mMenuWmsKT"));
     setWindowTitle(QStringLiteral("mMenuWmsKT"));
@@ -67,6 +69,15 @@ TmMenuWmsKT::TmMenuWmsKT(const ErrorHandler& errors, const QString& makerAddress
     body->setColumnStretch(1, 1);
     column->addWidget(Layout2, 1);
     column->addStretch(); // keeps the top bar at the top while the body is hidden
+    lblJurnal = new QLabel(this);
+    lblJurnal->setWordWrap(true);
+    lblJurnal->setContentsMargins(8, 4, 8, 8);
+    look::colourText(*lblJurnal, look::kChocolate);
+    column->addWidget(lblJurnal);
+    // What an earlier run left is sent at start-up; the menu says how it goes.
+    connect(&scans_, &ScanQueue::settled, this, [this] { showJournal(); });
+    connect(&scans_, &ScanQueue::linkChanged, this, [this] { showJournal(); });
+    connect(&scans_, &ScanQueue::idle, this, [this] { showJournal(); });
 
     connect(ButtonLogin, &QPushButton::clicked, this, errors_.wrap([this] { ButtonLoginClick(); }));
     connect(ButtonDocDeScanat, &QPushButton::clicked, this, errors_.wrap([this] { ButtonDocDeScanatClick(); }));
@@ -81,6 +92,31 @@ TmMenuWmsKT::TmMenuWmsKT(const ErrorHandler& errors, const QString& makerAddress
 void TmMenuWmsKT::FormCreate()
 {
     Layout2->hide();
+    showJournal();
+}
+
+void TmMenuWmsKT::showJournal()
+{
+    QStringList lines;
+    try {
+        ScanJournal& journal = scans_.journal();
+        if (const int waiting = journal.unsettledCount(); waiting > 0)
+            lines << (waiting == 1 ? QStringLiteral("1 scan waits for the network")
+                                   : QStringLiteral("%1 scans wait for the network").arg(waiting)) +
+                         QStringLiteral(": it is sent as soon as the server answers.");
+        int stored = 0;
+        for (const JournalScan& scan : journal.untold())
+            stored += scan.state == ScanState::Stored;
+        if (stored > 0)
+            lines << QStringLiteral("Earlier scans stored since: %1.").arg(stored);
+        if (const auto refused = journal.refusals(); !refused.empty())
+            lines
+                << QStringLiteral("Scans the server refused: %1. Open their document to see why.").arg(refused.size());
+    } catch (const JournalError& e) {
+        lines << e.message();
+    }
+    lblJurnal->setText(lines.join(QLatin1Char('\n')));
+    lblJurnal->setVisible(!lines.isEmpty());
 }
 
 void TmMenuWmsKT::ButtonLoginClick()

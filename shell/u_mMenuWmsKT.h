@@ -5,6 +5,7 @@
 class ErrorHandler;
 class QLabel;
 class QPushButton;
+class ScanQueue;
 class TdmCon;
 class TdmWMS;
 class TmDocActiveWMS;
@@ -18,7 +19,7 @@ public:
     // The three screens it opens are created after it; it only keeps them
     // until a click needs one.
     TmMenuWmsKT(const ErrorHandler& errors, const QString& makerAddress, const TdmCon& dmCon, TdmWMS& dmWMS,
-                TmDocActiveWMS& mDocActiveWMS, TmLocatiiMagArt& mLocatiiMagArt, TmLogin& mLogin);
+                ScanQueue& scans, TmDocActiveWMS& mDocActiveWMS, TmLocatiiMagArt& mLocatiiMagArt, TmLogin& mLogin);
 
     QWidget* Layout1;
     QPushButton* ButtonLogin;
@@ -27,6 +28,8 @@ public:
     QPushButton* ButtonDocDeScanat;
     QLabel* Label2;
     QPushButton* ButtonLocatiiArticole;
+    // What the scan journal holds: scans waiting, outcomes not yet seen.
+    QLabel* lblJurnal;
 
     void FormCreate();
     void ButtonLoginClick();
@@ -38,10 +41,12 @@ protected:
 
 private:
     void loginClosed(int result);
+    void showJournal();
 
     const ErrorHandler& errors_;
     const TdmCon& dmCon_;
     TdmWMS& dmWMS_;
+    ScanQueue& scans_;
     TmDocActiveWMS& mDocActiveWMS_;
     TmLocatiiMagArt& mLocatiiMagArt_;
     TmLogin& mLogin_;

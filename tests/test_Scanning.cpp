@@ -1,4 +1,5 @@
 #include "data/u_dmCon.h"
+#include "devtools/AdminConnection.h"
 #include "devtools/FaultProxy.h"
 #include "platform/SoundPlayer.h"
 #include "platform/ui/ConfirmEdit.h"
@@ -20,8 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <chrono>
-#include <thread>
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -454,6 +459,118 @@ TEST_F(BadLinkTest, AResetIdleLinkIsReplacedUnnoticed)
     EXPECT_EQ(stored(), 2);
     EXPECT_TRUE(screen.Label2->text().isEmpty()) << screen.Label2->text().toStdString();
     EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepOK.mp3")});
+}
+
+// A silent link for 20 s, five scans meanwhile: the box is ready after each
+// Enter, and all five reach the server, once each and in order, soon after
+// the link is back.
+TEST_F(BadLinkTest, ScansMadeInADeadZoneAreStoredOnceInOrderWhenTheLinkIsBack)
+{
+    scan(QStringLiteral("B1"));
+    link.blackHole();
+    const QStringList codes{"D1", "D2", "B1", "D3", "D4"};
+    for (const QString& code : codes) {
+        QElapsedTimer enter;
+        QTest::keyClicks(screen.Edit1, code);
+        enter.start();
+        QTest::keyClick(screen.Edit1, Qt::Key_Return);
+        // Ready for the next code before the server could have answered.
+        EXPECT_LT(enter.elapsed(), 1000) << code.toStdString();
+        EXPECT_TRUE(screen.Edit1->text().isEmpty());
+        EXPECT_EQ(screen.focusWidget(), screen.Edit1);
+        QTest::qWait(4000);
+    }
+    EXPECT_EQ(stored(), 1);
+    EXPECT_TRUE(screen.lblAsteapta->text().startsWith(QLatin1String("5 scans wait for the network.")))
+        << screen.lblAsteapta->text().toStdString();
+
+    QElapsedTimer back;
+    back.start();
+    link.restore();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return stored() == 6; }, 5000)) << stored();
+    std::printf("all five stored %lld ms after the link came back\n", back.elapsed());
+    waitForOutcomes();
+    EXPECT_EQ(f.company.scalar(QStringLiteral(
+                  "select string_agg(cod_bare, ',' order by length(id_tranz), id_tranz) from doc_poz_marfa_tm")),
+              QStringLiteral("B1,D1,D2,B1,D3,D4"));
+    EXPECT_FALSE(screen.lblAsteapta->isVisible());
+    EXPECT_EQ(sounds().count(QStringLiteral("beepOK.mp3")), 6);
+    EXPECT_EQ(grid(), (QStringList{"Apa|1|2", "||1", "||1", "||1", "||1"}));
+}
+
+TEST_F(ScanningTest, FiftyCodesTypedBackToBackAreEachStoredOnceInTheirOrder)
+{
+    open("2");
+    QStringList typed;
+    for (int i = 1; i <= 50; ++i) {
+        typed << QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0'));
+        QTest::keyClicks(screen.Edit1, typed.back());
+        QTest::keyClick(screen.Edit1, Qt::Key_Return);
+        EXPECT_TRUE(screen.Edit1->text().isEmpty());
+    }
+    waitForOutcomes();
+    EXPECT_EQ(f.company.scalar(
+                  QStringLiteral("select string_agg(cod_bare || '|' || cant, ',' order by length(id_tranz), id_tranz) "
+                                 "from doc_poz_marfa_tm")),
+              typed.join(QStringLiteral("|1,")) + QStringLiteral("|1"));
+    EXPECT_EQ(sounds(), QStringList(50, QStringLiteral("beepOK.mp3")));
+    EXPECT_EQ(grid().size(), 51); // the expected line and each code's own
+    EXPECT_TRUE(f.errors().isEmpty());
+}
+
+// A DBA's lock holds the reconciliation read past the deadline: the scan,
+// committed and answered at once, is heard and shown stored; the grid keeps
+// the whole document as it was, never a part of it.
+TEST_F(BadLinkTest, AReadHeldBehindALockLeavesTheCommittedScanStoredAndTheGridWhole)
+{
+    scan(QStringLiteral("B1"));
+    ASSERT_EQ(grid(), QStringList{QStringLiteral("Apa|1|1")});
+    AdminConnection dba(f.company.settings());
+    dba.exec(QStringLiteral("begin; lock table locatie_art in access exclusive mode"));
+    played.clear();
+    scan(QStringLiteral("B1"));
+    EXPECT_EQ(stored(), 2);
+    EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepOK.mp3")});
+    EXPECT_EQ(screen.Label2->text(), QStringLiteral("The list could not be refreshed; it shows what the server had "
+                                                    "before.\nThe database server did not answer within 1 s. Check "
+                                                    "the network connection."));
+    EXPECT_EQ(grid(), QStringList{QStringLiteral("Apa|1|1")});
+    EXPECT_FALSE(screen.lblAsteapta->isVisible());
+
+    dba.exec(QStringLiteral("rollback"));
+    played.clear();
+    scan(QStringLiteral("B1"));
+    EXPECT_EQ(stored(), 3);
+    EXPECT_EQ(grid(), QStringList{QStringLiteral("Apa|1|3")});
+    EXPECT_TRUE(screen.Label2->text().isEmpty()) << screen.Label2->text().toStdString();
+}
+
+TEST_F(ScanningTest, AScanTheJournalCannotKeepIsRefusedAloudAndNeverSent)
+{
+    open("2");
+    scan(QStringLiteral("B1"));
+    played.clear();
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit full = previous;
+    full.rlim_cur = 0; // a full disk: no file may grow
+    setrlimit(RLIMIT_FSIZE, &full);
+    QTest::keyClicks(screen.Edit1, QStringLiteral("B2"));
+    QTest::keyClick(screen.Edit1, Qt::Key_Return);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    waitForOutcomes();
+
+    EXPECT_TRUE(screen.Label2->text().startsWith(QLatin1String(
+        "The scan of B2 could not be kept on this terminal, so it was not taken: scan it again once the journal "
+        "can be written.\nThe scan journal ")))
+        << screen.Label2->text().toStdString();
+    EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepERR.mp3")});
+    EXPECT_TRUE(screen.Edit1->text().isEmpty());
+    EXPECT_TRUE(f.errors().isEmpty());
+    EXPECT_EQ(scans(), QStringLiteral("2024-03-05|AVZ|2|B1|1|Ana|mwmskt"));
+    scan(QStringLiteral("B2"));
+    EXPECT_EQ(f.company.count(QStringLiteral("select count(*) from doc_poz_marfa_tm")), 2);
 }
 
 TEST_F(ScanningTest, TheBarcodeBoxConfirmsOnlyChangedText)

@@ -44,8 +44,15 @@ AppFixture::AppFixture(const Options& options)
                  appServer_.host)
             .arg(appServer_.port)
             .arg(registry.name(), general.name(), options.soundsUrl);
-    client_ = std::make_unique<devtools::TemporaryClient>(devtools::TemporaryClient::Options{
-        settings + options.extraSettings, options.executableName, options.windows, options.soundFiles});
+    clientOptions_ = {settings + options.extraSettings, options.executableName, options.windows, options.soundFiles,
+                      journal_.path()};
+    client_ = std::make_unique<devtools::TemporaryClient>(clientOptions_);
+}
+
+void AppFixture::restart()
+{
+    client_.reset();
+    client_ = std::make_unique<devtools::TemporaryClient>(clientOptions_);
 }
 
 void AppFixture::openLogin()

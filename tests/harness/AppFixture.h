@@ -77,8 +77,13 @@ public:
     // Opens the login from the menu as an operator would, and waits until it
     // has run its show steps.
     void openLogin();
+    // Closes the application and starts a fresh one, as after a restart of
+    // the terminal: the same settings and the same scan journal.
+    void restart();
 
 private:
     TestServer appServer_;
+    QTemporaryDir journal_; // outlives each client, as the terminal's disk does
+    devtools::TemporaryClient::Options clientOptions_;
     std::unique_ptr<devtools::TemporaryClient> client_;
 };
