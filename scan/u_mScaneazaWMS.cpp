@@ -240,7 +240,17 @@ void TmScaneazaWMS::FormShow()
     // Watched first: when this read fails, the one after the next scan
     // brings the grid.
     scans_.watch(server(), document(), dsViewScanareStoc.selectStatement());
-    dsViewScanareStoc.open();
+    try {
+        dsViewScanareStoc.open();
+    } catch (const db::DbError& e) {
+        // Said on the screen, not in a box: the scanner may already be typing.
+        refuseAloud(joinedLines({QStringLiteral("The document's list could not be read; scanning goes on, and "
+                                                "the list comes with the next scan."),
+                                 e.message()}));
+        tellEarlierOutcomes();
+        Edit1->setFocus();
+        return;
+    }
     tellEarlierOutcomes();
 
     if (vSeOpresteScanarea && totalsEqual()) {
@@ -277,8 +287,11 @@ bool TmScaneazaWMS::totalsEqual() const
 
 void TmScaneazaWMS::Edit1Validate(const QString& text)
 {
-    if (text.isEmpty())
-        throw Error(QStringLiteral("completati codBare !"));
+    if (text.isEmpty()) {
+        refuseAloud(QStringLiteral("completati codBare !"));
+        Edit1->keepUnconfirmed();
+        return;
+    }
     recordScan(text);
 }
 

@@ -1,4 +1,5 @@
 #include "scan/ScanJournal.h"
+#include "tests/harness/Printers.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -14,6 +14,7 @@
 #include <QAbstractItemModelTester>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -577,23 +578,28 @@ TEST_F(ScanningTest, TheBarcodeBoxConfirmsOnlyChangedText)
 {
     open("2");
     QTest::keyClick(screen.Edit1, Qt::Key_Return); // empty and untouched: nothing
-    EXPECT_TRUE(f.errors().isEmpty());
+    EXPECT_TRUE(sounds().isEmpty());
 
     QTest::keyClicks(screen.Edit1, QStringLiteral("B"));
     QTest::keyClick(screen.Edit1, Qt::Key_Backspace);
     QTest::keyClick(screen.Edit1, Qt::Key_Return);
-    QTest::keyClick(screen.Edit1, Qt::Key_Return); // still unconfirmed: raised again
-    EXPECT_EQ(f.errors(), (QStringList{"completati codBare !", "completati codBare !"}));
+    QTest::keyClick(screen.Edit1, Qt::Key_Return); // still unconfirmed: said again
+    // On the screen and aloud, never in a box that would take the next code.
+    EXPECT_EQ(screen.Label2->text(), QStringLiteral("completati codBare !"));
+    EXPECT_EQ(sounds(), (QStringList{"beepERR.mp3", "beepERR.mp3"}));
+    EXPECT_TRUE(f.errors().isEmpty());
 
+    played.clear();
     scan(QStringLiteral("B1"));
     EXPECT_EQ(scans(), QStringLiteral("2024-03-05|AVZ|2|B1|1|Ana|mwmskt"));
     QTest::keyClick(screen.Edit1, Qt::Key_Return); // emptied by the scan: counts as confirmed
-    EXPECT_EQ(f.errors().size(), 2);
+    EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepOK.mp3")});
 
     // "OK" after typing: leaving the box confirms the code, then focus comes back.
     QTest::keyClicks(screen.Edit1, QStringLiteral("B1"));
     screen.Button1->setFocus();
     QTest::mouseClick(screen.Button1, Qt::LeftButton);
+    waitForOutcomes();
     EXPECT_EQ(f.company.count(QStringLiteral("select count(*) from doc_poz_marfa_tm")), 2);
     EXPECT_EQ(screen.focusWidget(), screen.Edit1);
 }
@@ -613,15 +619,26 @@ private:
     QStringList& messages_;
 };
 
-TEST_F(ScanningTest, LosingFocusToTheErrorBoxIsNoSecondConfirmation)
+TEST(ConfirmEditTest, LosingFocusToTheErrorBoxIsNoSecondConfirmation)
 {
-    open("2");
+    ErrorHandler errors;
+    QWidget window;
+    auto* edit = new ConfirmEdit(errors, &window);
+    auto* elsewhere = new QLineEdit(&window);
     QStringList messages;
-    f.app().errors().setReporter(std::make_unique<FocusTakingRecorder>(*screen.NumberBox1, messages));
-    screen.Edit1->setFocus();
-    QTest::keyClicks(screen.Edit1, QStringLiteral("B"));
-    QTest::keyClick(screen.Edit1, Qt::Key_Backspace);
-    QTest::keyClick(screen.Edit1, Qt::Key_Return);
+    errors.setReporter(std::make_unique<FocusTakingRecorder>(*elsewhere, messages));
+    int confirmed = 0;
+    edit->setOnConfirm([&](const QString&) {
+        ++confirmed;
+        throw Error(QStringLiteral("completati codBare !"));
+    });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("B"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(confirmed, 1);
     EXPECT_EQ(messages, QStringList{QStringLiteral("completati codBare !")});
 }
 
@@ -707,9 +724,15 @@ TEST_P(FailedShowTest, LeavesOnlyTheScanInputAndAnEmptyGrid)
     screen.reject();
 
     f.company.exec(QStringLiteral("alter table locatie_art rename to locatie_art_away;"));
+    played.clear();
     open(c.document);
-    ASSERT_EQ(f.errors().size(), 1);
-    EXPECT_TRUE(f.errors()[0].contains(QStringLiteral("locatie_art"))) << f.errors()[0].toStdString();
+    EXPECT_TRUE(f.errors().isEmpty());
+    EXPECT_TRUE(screen.Label2->text().startsWith(QLatin1String(
+        "The document's list could not be read; scanning goes on, and the list comes with the next scan.\n")))
+        << screen.Label2->text().toStdString();
+    EXPECT_TRUE(screen.Label2->text().contains(QStringLiteral("locatie_art")));
+    EXPECT_EQ(sounds(), QStringList{QStringLiteral("beepERR.mp3")});
+    played.clear();
     EXPECT_EQ(panels(), (Panels{true, false, false}));
     EXPECT_EQ(grid(), QStringList());
     EXPECT_TRUE(screen.Label1->text().startsWith(QStringLiteral("AVZ %1 din ").arg(c.document)));

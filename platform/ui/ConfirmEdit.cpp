@@ -46,6 +46,7 @@ void ConfirmEdit::confirm()
         done = true;
     });
     confirming_ = false;
-    if (done)
+    if (done && !rejected_)
         changed_ = false;
+    rejected_ = false;
 }

@@ -18,6 +18,9 @@ public:
     void setOnConfirm(std::function<void(const QString& text)> handler) { onConfirm_ = std::move(handler); }
     // Empties the box; an emptied box counts as confirmed.
     void clearConfirmed();
+    // Called by a handler that turned the text down without raising: the
+    // next Enter confirms the same text again.
+    void keepUnconfirmed() { rejected_ = true; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -30,4 +33,5 @@ private:
     std::function<void(const QString&)> onConfirm_;
     bool changed_ = false;
     bool confirming_ = false;
+    bool rejected_ = false;
 };
