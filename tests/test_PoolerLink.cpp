@@ -142,4 +142,18 @@ TEST_F(PoolerLinkTest, ACutBetweenPoolerAndServerRightAfterTheCommitIsToldStored
     EXPECT_TRUE(f.errors().isEmpty()) << f.errors().join('\n').toStdString();
 }
 
+// The client's date style is the server's own spelling, so the pooler has
+// no reason to set it again before a transaction: a SET there would cost a
+// round trip to the server on every scan.
+TEST_F(PoolerLinkTest, NoParameterIsSetAgainBeforeEachScan)
+{
+    for (int i = 0; i < 5; ++i)
+        scan(QStringLiteral("B1"));
+    EXPECT_EQ(f.company.count(QStringLiteral("select count(*) from doc_poz_marfa_tm")), 5);
+    const QString log = pooler.log();
+    // It does log what it sets: the client's application name, once.
+    EXPECT_TRUE(log.contains(QStringLiteral("varcache_apply: SET application_name='mwmskt'"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("SET DateStyle"), Qt::CaseInsensitive)) << log.toStdString();
+}
+
 } // namespace

@@ -80,6 +80,8 @@ stats_users = $user
 ; own, and ask for 2
 default_pool_size = $pool_size
 max_client_conn = 50
+; 2 logs each parameter the pooler sets on a server connection for a client
+verbose = ${POOLER_VERBOSE:-0}
 logfile = $dir/pgbouncer.log
 pidfile = $dir/pgbouncer.pid
 INI
