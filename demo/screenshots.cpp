@@ -58,6 +58,12 @@ public:
         QTest::keyClicks(edit, barcode);
         QTest::keyClick(edit, Qt::Key_Return);
     }
+    // Until every scan is stored or refused, and the grid read again.
+    void waitForOutcomes()
+    {
+        if (!QTest::qWaitFor([this] { return app_.scans.quiet(); }, 30'000))
+            std::fprintf(stderr, "scans still waiting after 30 s\n");
+    }
     void openDocument(const QString& number)
     {
         TmDocActiveWMS& list = app_.mDocActiveWMS;
@@ -137,9 +143,23 @@ int main(int argc, char* argv[])
         shot.openDocument(QString::fromLatin1(visit.document));
         for (const QString& barcode : visit.barcodes)
             shot.scan(barcode);
+        shot.waitForOutcomes();
         shot.shoot(scanning, visit.picture);
         scanning.reject();
     }
+
+    // The link goes once the document is open: the scans wait on the terminal.
+    shot.openDocument(QStringLiteral("318"));
+    db::Connection& company = app.dmCon.conNuv;
+    const int port = company.settings().port;
+    company.setPort(1);
+    for (const char* barcode : {"5941000000011", "5941000000028"})
+        shot.scan(QString::fromLatin1(barcode));
+    if (!QTest::qWaitFor([&] { return app.scans.offline(); }, 30'000))
+        std::fprintf(stderr, "the scans never waited\n");
+    shot.shoot(scanning, "scanning-waiting");
+    company.setPort(port);
+    scanning.reject();
 
     shot.click(menu.ButtonLocatiiArticole);
     TmLocatiiMagArt& locations = app.mLocatiiMagArt;

@@ -46,6 +46,12 @@ QString localDataFolder()
         .filePath(QStringLiteral("mwmskt"));
 }
 
+QString journalPath(const AppEnvironment& environment)
+{
+    const QString folder = environment.journalFolder.isEmpty() ? environment.homeFolder : environment.journalFolder;
+    return QDir(folder).filePath(QStringLiteral("scans.journal"));
+}
+
 ScanSender::Options sendingOptions(const DeploymentSettings& settings, const TdmCon& dmCon)
 {
     return {.journalPath = {},
@@ -77,7 +83,7 @@ WmsApp::WmsApp(AppEnvironment environment)
       title_(applicationTitle(environment_.executablePath)),
       dmCon(settings_, title_),
       dmWMS(dmCon.conNuv),
-      scans(QDir(environment_.journalFolder).filePath(QStringLiteral("scans.journal")), sendingOptions(settings_, dmCon)),
+      scans(journalPath(environment_), sendingOptions(settings_, dmCon)),
       mMenuWmsKT(errors_, settings_.string(QStringLiteral("maker/webAddress")), dmCon, dmWMS, scans,
                  mDocActiveWMS, mLocatiiMagArt, mLogin),
       mDocActiveWMS(errors_, dmWMS, mScaneazaWMS),

@@ -20,7 +20,7 @@ struct AppEnvironment {
     QString executablePath;
     QStringList settingsFiles; // where the deployment settings may be, the first that exists wins
     QString homeFolder;        // the user's home data folder: remembered login, sounds
-    QString journalFolder;     // where the scan journal is: a local folder, never a roaming one
+    QString journalFolder;     // where the scan journal is: a local folder, never a roaming one; empty: homeFolder
     bool windows = false;
 
     // The environment of this process.

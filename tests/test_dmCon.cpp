@@ -96,6 +96,8 @@ TEST(dmConTest, AMissingSettingsFileIsNamedAtTheFirstConnection)
     environment.executablePath = QStringLiteral("/nowhere/mWmsKT");
     environment.settingsFiles = QStringList{QStringLiteral("/nowhere/mwmskt.ini")};
     environment.homeFolder = QStringLiteral("/nowhere");
+    const QTemporaryDir journal;
+    environment.journalFolder = journal.path();
     WmsApp app(environment); // creation itself does not fail
     db::Query q(QStringLiteral("dsNuvMobil"), app.dmCon.conNuvMob);
     q.setSql(QStringLiteral("select 1"));
