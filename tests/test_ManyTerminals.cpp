@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "scan/Reconciliation.h"
+#include "tests/harness/ScanningScreen.h"
 #include "tests/harness/TestDatabase.h"
 
 #include <QDate>
@@ -40,15 +41,12 @@ insert into articol (articol, cod_bare, da_nu_stocabil)
   from generate_series(1, 10) as t, generate_series(1, 100) as n;
 insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant)
   select '2024-03-05', 'AVZ', 'R1', articol, 2 from articol;
-create function refuse_scan() returns trigger language plpgsql as $$
-begin
-  if new.cod_bare like '%7' then
-    raise exception 'Codul % nu este pe documentul %', new.cod_bare, new.nr_doc;
-  end if;
-  return new;
-end $$;
-create trigger refuse_scan before insert on doc_poz_marfa_tm for each row execute function refuse_scan();
 )sql";
+
+QString receiptSql()
+{
+    return QString::fromUtf8(kReceipt) + refusingTrigger(QStringLiteral("like '%7'"));
+}
 
 using devtools::ScanLine;
 using devtools::ScanOutcome;
@@ -132,7 +130,7 @@ double reconciledTotal(const TestDatabase& company)
 TEST(ManyTerminalsTest, EveryScanIsWhereItsScreenSaidThroughAKilledBackendAndACutLink)
 {
     TestDatabase company;
-    company.exec(QString::fromUtf8(kReceipt));
+    company.exec(receiptSql());
     // The terminals share the server's connections through the pooler, as
     // handhelds do at a site.
     const TestServer target = TestServer::pooler();

@@ -11,6 +11,7 @@
 #include "shell/u_mProc.h"
 #include "tests/harness/AppFixture.h"
 #include "tests/harness/PrivatePooler.h"
+#include "tests/harness/ScanningScreen.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -85,13 +86,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([this] { return f.app().scans.quiet(); }, 20000)) << "scans still unsettled";
     }
 
-    QStringList sounds() const
-    {
-        QStringList names;
-        for (const QString& path : played)
-            names << QFileInfo(path).fileName();
-        return names;
-    }
+    QStringList sounds() const { return soundNames(played); }
 
     QString scans() const
     {
@@ -100,17 +95,7 @@ protected:
                            "order by id_tranz) from doc_poz_marfa_tm"));
     }
 
-    // articol | q | qScan of each grid row, as shown.
-    QStringList grid() const
-    {
-        QStringList rows;
-        const QAbstractItemModel& model = *screen.StringGrid1->model();
-        for (int r = 0; r < model.rowCount(); ++r)
-            rows << QStringLiteral("%1|%2|%3")
-                        .arg(model.index(r, 0).data().toString(), model.index(r, 1).data().toString(),
-                             model.index(r, 2).data().toString());
-        return rows;
-    }
+    QStringList grid() const { return gridRows(screen); }
 };
 
 // PgBouncer 1.18 answers the lost server connection with an error of its

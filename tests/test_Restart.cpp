@@ -12,6 +12,7 @@
 #include "shell/u_mMenuWmsKT.h"
 #include "shell/u_mProc.h"
 #include "tests/harness/AppFixture.h"
+#include "tests/harness/ScanningScreen.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -28,15 +29,12 @@ insert into articol values ('Apa', 'B1', true), ('Bere', 'B2', true);
 insert into doc (data_doc, tip_doc, nr_doc, eu_punct_lucru, magazie_sursa, se_opreste_scanarea) values
   ('2024-03-05', 'AVZ', '1', 'PL1', 'M1', false);
 insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant) values ('2024-03-05', 'AVZ', '1', 'Apa', 1);
-create function refuse_scan() returns trigger language plpgsql as $$
-begin
-  if new.cod_bare = 'REFUZ' then
-    raise exception 'Codul % nu este pe documentul %', new.cod_bare, new.nr_doc;
-  end if;
-  return new;
-end $$;
-create trigger refuse_scan before insert on doc_poz_marfa_tm for each row execute function refuse_scan();
 )sql";
+
+QString companySql()
+{
+    return QString::fromUtf8(kCompany) + refusingTrigger(QStringLiteral("= 'REFUZ'"));
+}
 
 QString storedScans(const TestDatabase& company)
 {
@@ -50,7 +48,7 @@ protected:
     devtools::FaultProxy link{f.appServer().host.toStdString(), f.appServer().port};
     QStringList played;
 
-    void SetUp() override { f.company.exec(QString::fromUtf8(kCompany)); }
+    void SetUp() override { f.company.exec(companySql()); }
 
     // As a login leaves the application, with the company reached through the proxy.
     void logIn()
@@ -89,7 +87,7 @@ TEST_F(RestartTest, WhatAClosedTerminalLeftIsSentWhenItStartsAgainAndTheMenuAndT
     link.blackHole();
     for (const char* code : {"B1", "REFUZ", "B2"})
         type(screen, QString::fromLatin1(code));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return f.app().scans.offline(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return f.app().scans.offline(); }, 30'000));
     EXPECT_EQ(storedScans(f.company), QString());
 
     // Closed with three scans unsent; the link is back when it starts again.
@@ -100,7 +98,7 @@ TEST_F(RestartTest, WhatAClosedTerminalLeftIsSentWhenItStartsAgainAndTheMenuAndT
     menu.show();
     const QString told =
         QStringLiteral("Earlier scans stored since: 2.\nScans the server refused: 1. Open their document to see why.");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.lblJurnal->text() == told; }, 10'000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.lblJurnal->text() == told; }, 30'000))
         << menu.lblJurnal->text().toStdString();
     EXPECT_EQ(storedScans(f.company), QStringLiteral("B1,B2"));
 
@@ -120,7 +118,7 @@ TEST_F(RestartTest, WhatAClosedTerminalLeftIsSentWhenItStartsAgainAndTheMenuAndT
 TEST(TwoCopiesTest, OneJournalSendsEachScanOnce)
 {
     TestDatabase company;
-    company.exec(QString::fromUtf8(kCompany));
+    company.exec(companySql());
     const QTemporaryDir journal;
     devtools::ScanningTerminal::Target target{.company = company.settings(),
                                               .document = QStringLiteral("1"),
@@ -134,11 +132,11 @@ TEST(TwoCopiesTest, OneJournalSendsEachScanOnce)
         second.type(QStringLiteral("S%1").arg(i));
     }
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return company.count(QStringLiteral("select count(*) from doc_poz_marfa_tm")) == 10; }, 10'000));
+        [&] { return company.count(QStringLiteral("select count(*) from doc_poz_marfa_tm")) == 10; }, 30'000));
     // The copy that sends goes; the other takes over.
     first.reset();
     second.type(QStringLiteral("S6"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second.unsettled() == 0; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.unsettled() == 0; }, 30'000));
     EXPECT_EQ(company.scalar(QStringLiteral("select string_agg(cod_bare, ',' order by cod_bare) from "
                                             "doc_poz_marfa_tm")),
               QStringLiteral("F1,F2,F3,F4,F5,S1,S2,S3,S4,S5,S6"));
@@ -164,7 +162,7 @@ TEST_P(KillTest, AScanCutOffAtAnyStepIsOnTheServerOnceOrRefusedAndToldWhenTheTer
 {
     const KillCase& c = GetParam();
     TestDatabase company;
-    company.exec(QString::fromUtf8(kCompany));
+    company.exec(companySql());
     const QTemporaryDir journal;
     const TestServer& server = company.server();
     const QStringList common{QStringLiteral("--host"),

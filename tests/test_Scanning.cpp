@@ -10,6 +10,7 @@
 #include "scan/u_mScaneazaWMS.h"
 #include "shell/u_mProc.h"
 #include "tests/harness/AppFixture.h"
+#include "tests/harness/ScanningScreen.h"
 
 #include <QAbstractItemModelTester>
 #include <QGuiApplication>
@@ -48,15 +49,12 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant) values
   ('2024-03-05', 'AVZ', '2', 'Apa', 1), ('2024-03-05', 'NIR', '3', 'Apa', 2),
   ('2024-03-05', 'NP', '4', 'Apa', 1), ('2024-03-05', 'NP', '4', 'Bere', 1),
   ('2024-03-05', 'Inv', '5', 'Apa', 3), ('2024-03-05', 'Inv', '5', 'Bere', 1);
-create function refuse_scan() returns trigger language plpgsql as $$
-begin
-  if new.cod_bare = 'REFUZ' then
-    raise exception 'Codul % nu este pe documentul %', new.cod_bare, new.nr_doc;
-  end if;
-  return new;
-end $$;
-create trigger refuse_scan before insert on doc_poz_marfa_tm for each row execute function refuse_scan();
 )sql";
+
+QString companySql()
+{
+    return QString::fromUtf8(kCompany) + refusingTrigger(QStringLiteral("= 'REFUZ'"));
+}
 
 class ScanningTest : public ::testing::Test {
 protected:
@@ -74,7 +72,7 @@ protected:
 
     void SetUp() override
     {
-        f.company.exec(QString::fromUtf8(kCompany));
+        f.company.exec(companySql());
         f.targetCompany();
         f.app().dmCon.glUser = QStringLiteral("Ana"); // as after a login
         f.app().dmWMS.dsDocWMS.param(QStringLiteral("pEuPL")).setValue(QStringLiteral("PL1"));
@@ -110,13 +108,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([this] { return f.app().scans.quiet(); }, ms)) << "scans still unsettled";
     }
 
-    QStringList sounds() const
-    {
-        QStringList names;
-        for (const QString& path : played)
-            names << QFileInfo(path).fileName();
-        return names;
-    }
+    QStringList sounds() const { return soundNames(played); }
 
     QString scans() const
     {
@@ -125,17 +117,7 @@ protected:
             "order by id_tranz) from doc_poz_marfa_tm"));
     }
 
-    // articol | q | qScan of each grid row, as shown.
-    QStringList grid() const
-    {
-        QStringList rows;
-        const QAbstractItemModel& model = *screen.StringGrid1->model();
-        for (int r = 0; r < model.rowCount(); ++r)
-            rows << QStringLiteral("%1|%2|%3")
-                        .arg(model.index(r, 0).data().toString(), model.index(r, 1).data().toString(),
-                             model.index(r, 2).data().toString());
-        return rows;
-    }
+    QStringList grid() const { return gridRows(screen); }
 
     struct Panels {
         bool input, end, mark;
@@ -868,7 +850,7 @@ TEST_P(DocumentListTest, ScanBeforeTheFirstSearchIsRefusedAndTheListIsThisWorkPo
 {
     AppFixture f({.route = GetParam()});
     // Dates still read right when the server's own style is another one.
-    f.company.exec(QString::fromUtf8(kCompany) +
+    f.company.exec(companySql() +
                    QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, eu_punct_lucru) values "
                                   "('2024-03-06', 'AVZ', '10', 'PL1'), ('2024-03-06', 'AVZ', '9', 'PL1');"
                                   "alter database %1 set datestyle = 'SQL, DMY';")

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TmScaneazaWMS;
+
+// What the scanning screen shows and sounds, as the tests read it.
+
+// articol | q | qScan of each grid row, as shown.
+QStringList gridRows(const TmScaneazaWMS& screen);
+// The file names of the sounds played, in order.
+QStringList soundNames(const QStringList& playedPaths);
+// Fixture SQL: a trigger on doc_poz_marfa_tm that refuses, in the server's
+// words "Codul <barcode> nu este pe documentul <number>", every row whose
+// cod_bare matches the SQL condition on new.cod_bare (e.g. "= 'REFUZ'").
+QString refusingTrigger(const QString& condition);
