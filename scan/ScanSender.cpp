@@ -132,7 +132,12 @@ void ScanSender::sendDue()
         QTimer::singleShot(0, this, [this] { sendDue(); });
         return;
     }
-    scheduleNext();
+    try {
+        scheduleNext();
+    } catch (const JournalError& e) {
+        setOffline(true, e.message());
+        retry_.start(options_.retryMaxMs);
+    }
 }
 
 void ScanSender::scheduleNext()
@@ -201,7 +206,10 @@ bool ScanSender::resolve(Link& link, const ScanServer& server)
         return false;
     const QString key = keyOf(server);
     link.lookup = QHostInfo::lookupHost(server.host, this, [this, key](const QHostInfo& info) {
-        Link& found = links_[key];
+        const auto asked = links_.find(key);
+        if (asked == links_.end() || !asked->second.connection)
+            return; // new settings came meanwhile: a new look-up follows
+        Link& found = asked->second;
         found.lookup = -1;
         if (info.addresses().isEmpty()) {
             setOffline(
@@ -216,9 +224,10 @@ bool ScanSender::resolve(Link& link, const ScanServer& server)
         sendDue();
     });
     QTimer::singleShot(link.connection->settings().connectTimeoutSeconds * 1000, this, [this, key, id = link.lookup] {
-        Link& pending = links_[key];
-        if (pending.lookup != id)
+        const auto asked = links_.find(key);
+        if (asked == links_.end() || asked->second.lookup != id)
             return;
+        Link& pending = asked->second;
         QHostInfo::abortHostLookup(id);
         pending.lookup = -1;
         setOffline(

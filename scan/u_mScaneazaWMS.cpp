@@ -74,7 +74,13 @@ TmScaneazaWMS::TmScaneazaWMS(const ErrorHandler& errors, TdmCon& dmCon, const Td
     declareQueries();
     buildPanels();
     errors_.run([this] { FormCreate(); });
-    connect(&scans_, &ScanQueue::settled, this, [this](const JournalScan& scan) { scanSettled(scan); });
+    connect(&scans_, &ScanQueue::settled, this, [this](const JournalScan& scan) {
+        try {
+            scanSettled(scan);
+        } catch (const JournalError& e) {
+            Label2->setText(e.message()); // the outcome is told again at the next visit
+        }
+    });
     connect(&scans_, &ScanQueue::gridRead, this, [this](const GridRead& read) { gridRead(read); });
     connect(&scans_, &ScanQueue::linkChanged, this, [this](bool offline) { linkChanged(offline); });
 }
