@@ -10,14 +10,11 @@ namespace devtools {
 
 namespace {
 
-constexpr std::array<std::pair<ScanOutcome, const char*>, 7> kOutcomeNames{{
+constexpr std::array<std::pair<ScanOutcome, const char*>, 4> kOutcomeNames{{
     {ScanOutcome::Stored, "stored"},
     {ScanOutcome::Refused, "refused"},
     {ScanOutcome::InDoubtStored, "in-doubt-stored"},
-    {ScanOutcome::InDoubtNotStored, "in-doubt-not-stored"},
     {ScanOutcome::NotKnown, "not-known"},
-    {ScanOutcome::LaterStored, "later-stored"},
-    {ScanOutcome::LaterNotStored, "later-not-stored"},
 }};
 
 // A message on one line of the log.

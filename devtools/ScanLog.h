@@ -12,10 +12,7 @@ enum class ScanOutcome {
     Stored,           // the OK sound
     Refused,          // the error sound and why: nothing was stored
     InDoubtStored,    // the link dropped at the commit; the server, asked, had stored it
-    InDoubtNotStored, // the link dropped at the commit; the server, asked, had not
-    NotKnown,         // the link dropped and the server could not be asked
-    LaterStored,      // a later scan's note: this earlier scan was stored after all
-    LaterNotStored,   // a later scan's note: this earlier scan was not stored
+    NotKnown,         // the screen told no outcome in the time waited
 };
 
 // One line of a terminal's log: barcode, outcome, Enter-to-grid time, Enter
@@ -24,7 +21,7 @@ enum class ScanOutcome {
 struct ScanLine {
     QString barcode;
     ScanOutcome outcome = ScanOutcome::Stored;
-    double ms = -1; // below 0 for a note about an earlier scan
+    double ms = -1; // below 0 when it was not told in the time waited
     QString message;
     double readyMs = -1;
     double soundMs = -1; // the stored or refused sound; below 0 when none came
