@@ -17,7 +17,7 @@ enum class ScanOutcome {
 
 // One line of a terminal's log: barcode, outcome, Enter-to-grid time, Enter
 // to the box ready for the next code, Enter to the outcome's sound (each in
-// ms, "-" for a note or none) and the message line as shown, separated by tabs.
+// ms, "-" for none) and the message line as shown, separated by tabs.
 struct ScanLine {
     QString barcode;
     ScanOutcome outcome = ScanOutcome::Stored;
