@@ -33,16 +33,17 @@ void fillLocationLinks(const db::ConnectionSettings& settings, int rows, int art
 struct Timing {
     double medianMs = 0;
     double p95Ms = 0;
+    double p99Ms = 0;
 };
 
-// The median and p95 of these times.
+// The median, p95 and p99 of these times.
 inline Timing timingOf(std::vector<double> ms)
 {
     if (ms.empty())
         return {};
     std::sort(ms.begin(), ms.end());
     const auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size() - 1) + 0.5))]; };
-    return {at(0.5), at(0.95)};
+    return {at(0.5), at(0.95), at(0.99)};
 }
 
 // Times run() `runs` times; before() and after() each run are not timed.
