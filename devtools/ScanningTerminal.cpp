@@ -11,10 +11,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <stdexcept>
@@ -114,7 +116,19 @@ double ScanningTerminal::type(const QString& barcode)
 
 bool ScanningTerminal::waitQuiet(int ms)
 {
-    return QTest::qWaitFor([this] { return client_.app().scans.quiet(); }, ms);
+    // Woken by the queue itself, not by polling: the times measured are the
+    // screen's, not the poll's.
+    ScanQueue& scans = client_.app().scans;
+    if (scans.quiet())
+        return true;
+    QEventLoop loop;
+    QObject::connect(&scans, &ScanQueue::idle, &loop, [&] {
+        if (scans.quiet())
+            loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return scans.quiet();
 }
 
 int ScanningTerminal::unsettled()

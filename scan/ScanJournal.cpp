@@ -51,17 +51,35 @@ void ScanJournal::Close::operator()(sqlite3* db) const
     sqlite3_close_v2(db);
 }
 
-// One prepared statement, bound by position, stepped to its end.
+void ScanJournal::Finalize::operator()(sqlite3_stmt* statement) const
+{
+    sqlite3_finalize(statement);
+}
+
+sqlite3_stmt* ScanJournal::prepared(const char* name)
+{
+    // Prepared once for the journal's life: a scan runs a handful of them.
+    auto& statement = prepared_[name];
+    if (!statement) {
+        const QByteArray text = journalSql(name).toUtf8();
+        sqlite3_stmt* made = nullptr;
+        if (sqlite3_prepare_v2(db_.get(), text.constData(), int(text.size()), &made, nullptr) != SQLITE_OK)
+            fail(QStringLiteral("reading"));
+        statement.reset(made);
+    }
+    return statement.get();
+}
+
+// One of the journal's prepared statements, bound by position, stepped to
+// its end, and left reset for the next use.
 class ScanJournal::Statement {
 public:
-    Statement(const ScanJournal& journal, const QString& sql) : journal_(journal)
+    Statement(ScanJournal& journal, const char* name) : journal_(journal), statement_(journal.prepared(name)) {}
+    ~Statement()
     {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(journal.db_.get(), text.constData(), int(text.size()), &statement_, nullptr) !=
-            SQLITE_OK)
-            journal.fail(QStringLiteral("reading"));
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
     }
-    ~Statement() { sqlite3_finalize(statement_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -123,7 +141,7 @@ private:
     }
 
     const ScanJournal& journal_;
-    sqlite3_stmt* statement_ = nullptr;
+    sqlite3_stmt* statement_;
 };
 
 ScanJournal::ScanJournal(const QString& path) : path_(path)
@@ -138,9 +156,9 @@ ScanJournal::ScanJournal(const QString& path) : path_(path)
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // WAL with FULL: a change is on disk when its call returns, and survives
     // a power cut; NORMAL could lose the last scans the operator heard taken.
-    Statement(*this, QStringLiteral("pragma journal_mode = wal")).run();
-    Statement(*this, QStringLiteral("pragma synchronous = full")).run();
-    if (sqlite3_exec(db, journalSql("schema").toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(db, "pragma journal_mode = wal; pragma synchronous = full", nullptr, nullptr, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_exec(db, journalSql("schema").toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("creating"));
 }
 
@@ -159,7 +177,7 @@ void ScanJournal::fail(const QString& doing) const
 
 qint64 ScanJournal::add(const JournalScan& scan)
 {
-    Statement(*this, journalSql("add"))
+    Statement(*this, "add")
         .bindServerAndDocument(scan.server, scan.document)
         .bind(7, scan.barcode)
         .bind(8, scan.quantity)
@@ -170,9 +188,9 @@ qint64 ScanJournal::add(const JournalScan& scan)
     return sqlite3_last_insert_rowid(db_.get());
 }
 
-std::vector<JournalScan> ScanJournal::scans(const QString& sql)
+std::vector<JournalScan> ScanJournal::scans(const char* name)
 {
-    Statement statement(*this, sql);
+    Statement statement(*this, name);
     std::vector<JournalScan> found;
     while (statement.next()) {
         JournalScan s;
@@ -194,12 +212,12 @@ std::vector<JournalScan> ScanJournal::scans(const QString& sql)
 
 std::vector<JournalScan> ScanJournal::pendingHeads()
 {
-    return scans(journalSql("pendingHeads"));
+    return scans("pendingHeads");
 }
 
 void ScanJournal::setState(qint64 id, ScanState state, qint64 transactionId, const QString& message)
 {
-    Statement(*this, journalSql("setState"))
+    Statement(*this, "setState")
         .bind(1, id)
         .bind(2, QString::fromLatin1(nameOf(state)))
         .bind(3, transactionId)
@@ -230,7 +248,7 @@ void ScanJournal::setRefused(qint64 id, const QString& message)
 
 std::vector<UnsettledBarcode> ScanJournal::unsettled(const ScanServer& server, const DocumentKey& document)
 {
-    Statement statement(*this, journalSql("unsettled"));
+    Statement statement(*this, "unsettled");
     statement.bindServerAndDocument(server, document);
     std::vector<UnsettledBarcode> found;
     while (statement.next())
@@ -240,31 +258,31 @@ std::vector<UnsettledBarcode> ScanJournal::unsettled(const ScanServer& server, c
 
 int ScanJournal::unsettledCount()
 {
-    Statement statement(*this, journalSql("unsettledCount"));
+    Statement statement(*this, "unsettledCount");
     return statement.next() ? int(statement.integer(0)) : 0;
 }
 
 std::vector<JournalScan> ScanJournal::refusals()
 {
-    return scans(journalSql("refusals"));
+    return scans("refusals");
 }
 
 void ScanJournal::acknowledge(qint64 id)
 {
-    Statement(*this, journalSql("acknowledge")).bind(1, id).run();
+    Statement(*this, "acknowledge").bind(1, id).run();
 }
 
 std::vector<JournalScan> ScanJournal::untold()
 {
-    return scans(journalSql("untold"));
+    return scans("untold");
 }
 
 void ScanJournal::tell(qint64 id)
 {
-    Statement(*this, journalSql("tell")).bind(1, id).run();
+    Statement(*this, "tell").bind(1, id).run();
 }
 
 void ScanJournal::prune(const QDateTime& settledBefore)
 {
-    Statement(*this, journalSql("prune")).bind(1, settledBefore.toString(Qt::ISODateWithMs)).run();
+    Statement(*this, "prune").bind(1, settledBefore.toString(Qt::ISODateWithMs)).run();
 }

@@ -6,10 +6,13 @@
 #include <QDateTime>
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // Where a scan is stored: transaction ids and rows mean something only there.
 struct ScanServer {
@@ -107,11 +110,18 @@ private:
     struct Close {
         void operator()(sqlite3* db) const;
     };
+    struct Finalize {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+
+    sqlite3_stmt* prepared(const char* name);
 
     void setState(qint64 id, ScanState state, qint64 transactionId, const QString& message);
-    std::vector<JournalScan> scans(const QString& statement);
+    std::vector<JournalScan> scans(const char* name);
     [[noreturn]] void fail(const QString& doing) const;
 
     const QString path_;
     std::unique_ptr<sqlite3, Close> db_;
+    // After db_: finalized before it is closed.
+    std::map<std::string, std::unique_ptr<sqlite3_stmt, Finalize>> prepared_;
 };

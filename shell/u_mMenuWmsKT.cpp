@@ -75,9 +75,15 @@ TmMenuWmsKT::TmMenuWmsKT(const ErrorHandler& errors, const QString& makerAddress
     look::colourText(*lblJurnal, look::kChocolate);
     column->addWidget(lblJurnal);
     // What an earlier run left is sent at start-up; the menu says how it goes.
-    connect(&scans_, &ScanQueue::settled, this, [this] { showJournal(); });
-    connect(&scans_, &ScanQueue::linkChanged, this, [this] { showJournal(); });
-    connect(&scans_, &ScanQueue::idle, this, [this] { showJournal(); });
+    // Read again when something changed, and only while it can be seen.
+    connect(&scans_, &ScanQueue::idle, this, [this] {
+        if (isVisible())
+            showJournal();
+    });
+    connect(&scans_, &ScanQueue::linkChanged, this, [this] {
+        if (isVisible())
+            showJournal();
+    });
 
     connect(ButtonLogin, &QPushButton::clicked, this, errors_.wrap([this] { ButtonLoginClick(); }));
     connect(ButtonDocDeScanat, &QPushButton::clicked, this, errors_.wrap([this] { ButtonDocDeScanatClick(); }));
@@ -142,6 +148,12 @@ void TmMenuWmsKT::ButtonDocDeScanatClick()
 void TmMenuWmsKT::ButtonLocatiiArticoleClick()
 {
     showWindow(mLocatiiMagArt_);
+}
+
+void TmMenuWmsKT::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    showJournal();
 }
 
 void TmMenuWmsKT::closeEvent(QCloseEvent* event)

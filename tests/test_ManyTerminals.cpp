@@ -131,6 +131,11 @@ TEST(ManyTerminalsTest, EveryScanIsWhereItsScreenSaidThroughAKilledBackendAndACu
 {
     TestDatabase company;
     company.exec(receiptSql());
+    // As the README asks of a site: a transaction whose terminal went silent
+    // between its write and its COMMIT is rolled back soon, so the scan can
+    // be settled and sent again.
+    company.exec(
+        QStringLiteral("alter database %1 set idle_in_transaction_session_timeout = '3s'").arg(company.name()));
     // The terminals share the server's connections through the pooler, as
     // handhelds do at a site.
     const TestServer target = TestServer::pooler();
