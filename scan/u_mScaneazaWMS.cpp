@@ -448,15 +448,16 @@ void TmScaneazaWMS::showJournal()
         LayoutJurnal->show();
         return;
     }
+    // Said only while the server cannot be reached: on a working link a
+    // scan waits a few milliseconds, and a line that comes and goes with
+    // each one would only flicker.
     const int waiting = unsettledScans();
     QString waitingText;
-    if (waiting > 0) {
-        waitingText = waiting == 1 ? QStringLiteral("1 scan waits for the network.")
-                                   : QStringLiteral("%1 scans wait for the network.").arg(waiting);
-        if (scans_.offline())
-            waitingText += QStringLiteral(" The database server cannot be reached now; scanning goes on.\n%1")
-                               .arg(scans_.offlineReason().section(QLatin1Char('\n'), 0, 0));
-    }
+    if (waiting > 0 && scans_.offline())
+        waitingText = (waiting == 1 ? QStringLiteral("1 scan waits for the network.")
+                                    : QStringLiteral("%1 scans wait for the network.").arg(waiting)) +
+                      QStringLiteral(" The database server cannot be reached now; scanning goes on.\n%1")
+                          .arg(scans_.offlineReason().section(QLatin1Char('\n'), 0, 0));
     lblAsteapta->setText(waitingText);
     lblAsteapta->setVisible(!waitingText.isEmpty());
     lblRefuzuri->setText(refused.join(QLatin1Char('\n')));
@@ -557,7 +558,7 @@ QBrush TmScaneazaWMS::rowTint(int row) const
     const QString barcode =
         dsViewScanareStoc.value(row, dsViewScanareStoc.columnIndex(QStringLiteral("cod_bare"))).toString();
     for (const UnsettledBarcode& b : unsettled_) {
-        if (b.barcode == barcode)
+        if (b.barcode == barcode && scans_.offline())
             return kWaiting;
     }
     if (blindDocument())

@@ -466,6 +466,10 @@ TEST_F(BadLinkTest, ScansMadeInADeadZoneAreStoredOnceInOrderWhenTheLinkIsBack)
     EXPECT_EQ(stored(), 1);
     EXPECT_TRUE(screen.lblAsteapta->text().startsWith(QLatin1String("5 scans wait for the network.")))
         << screen.lblAsteapta->text().toStdString();
+    // The line of a barcode still waiting is tinted as such, and not counted.
+    const QAbstractItemModel& model = *screen.StringGrid1->model();
+    EXPECT_EQ(model.index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(0xD0, 0xE4, 0xF8));
+    EXPECT_EQ(grid(), QStringList{QStringLiteral("Apa|1|1")});
 
     QElapsedTimer back;
     back.start();
