@@ -149,11 +149,11 @@ int main(int argc, char* argv[])
     }
 
     // The link goes once the document is open: the scans wait on the terminal.
-    shot.openDocument(QStringLiteral("318"));
+    shot.openDocument(QStringLiteral("10044"));
     db::Connection& company = app.dmCon.conNuv;
     const int port = company.settings().port;
     company.setPort(1);
-    for (const char* barcode : {"5941000000011", "5941000000028"})
+    for (const char* barcode : {"5941000000059", "5941000000059"})
         shot.scan(QString::fromLatin1(barcode));
     if (!QTest::qWaitFor([&] { return app.scans.offline(); }, 30'000))
         std::fprintf(stderr, "the scans never waited\n");
