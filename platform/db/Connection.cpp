@@ -549,6 +549,12 @@ ScanWrite Connection::writeScan(const Statement& write, const ScanWriteSteps& st
         pipeline.send(QStringLiteral("COMMIT"));
         // Its answer at once, however long the read behind it takes.
         pipeline.requestAnswers();
+        // The read shares the COMMIT's segment, so the server says it is
+        // ready again only once the read is answered too. A pooler lends the
+        // server connection to the next client as soon as it sees a
+        // transaction end with the server ready; were this client's link to
+        // break while the read still ran, that client would get the read's
+        // answer for its own.
         if (read)
             pipeline.send(read->sql, read->params);
         pipeline.sync();
