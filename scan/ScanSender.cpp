@@ -269,25 +269,24 @@ ScanSender::Step ScanSender::send(Link& link, JournalScan& scan)
             unsettled += b.scans;
     }
     const bool withRead = isWatched(scan) && unsettled == 1;
+    db::ScanWriteSteps steps;
+    steps.beforeCommit = [&](qint64 transactionId) {
+        stepHook_(ScanStep::Written);
+        journal_->setCommitting(scan.id, transactionId);
+        scan.transactionId = transactionId;
+    };
+    steps.commitSent = [&] { stepHook_(ScanStep::CommitSent); };
+    steps.committed = [&] {
+        stepHook_(ScanStep::Committed);
+        journal_->setStored(scan.id);
+        scan.state = ScanState::Stored;
+        scan.message.clear();
+        setOffline(false, QString());
+        emit settled(scan);
+    };
     try {
-        db::ScanWrite written = link.connection->writeScan(insert.statement(),
-                                                           {.beforeCommit =
-                                                                [&](qint64 transactionId) {
-                                                                    stepHook_(ScanStep::Written);
-                                                                    journal_->setCommitting(scan.id, transactionId);
-                                                                    scan.transactionId = transactionId;
-                                                                },
-                                                            .commitSent = [&] { stepHook_(ScanStep::CommitSent); },
-                                                            .committed =
-                                                                [&] {
-                                                                    stepHook_(ScanStep::Committed);
-                                                                    journal_->setStored(scan.id);
-                                                                    scan.state = ScanState::Stored;
-                                                                    scan.message.clear();
-                                                                    setOffline(false, QString());
-                                                                    emit settled(scan);
-                                                                }},
-                                                           withRead ? &watched_->read : nullptr);
+        db::ScanWrite written =
+            link.connection->writeScan(insert.statement(), steps, withRead ? &watched_->read : nullptr);
         setOffline(false, QString());
         if (written.refusal) {
             journal_->setRefused(scan.id, written.refusal->message());
@@ -304,8 +303,9 @@ ScanSender::Step ScanSender::send(Link& link, JournalScan& scan)
     } catch (const db::InDoubtError& e) {
         return settle(link, scan, e.message());
     } catch (const JournalError&) {
-        // Not kept, so not committed: the connection was closed, and with it
-        // the transaction.
+        // The journal keeps what it last knew: an id not kept means no
+        // COMMIT was sent, and the transaction goes with the connection; a
+        // COMMIT answered but not noted is settled later by its id.
         link.connection->disconnect();
         throw;
     } catch (const db::DbError& e) {
