@@ -118,7 +118,8 @@ private:
 
     void setState(qint64 id, ScanState state, qint64 transactionId, const QString& message);
     std::vector<JournalScan> scans(const char* name);
-    [[noreturn]] void fail(const QString& doing) const;
+    // what: "opened", "read", "written"...
+    [[noreturn]] void fail(const char* what) const;
 
     const QString path_;
     std::unique_ptr<sqlite3, Close> db_;
