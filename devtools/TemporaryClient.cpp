@@ -29,7 +29,7 @@ TemporaryClient::TemporaryClient(const Options& options)
     environment.windows = options.windows;
     environment.settingsFiles = QStringList{ini.fileName()};
     environment.homeFolder = home();
-    environment.journalFolder = options.journalFolder.isEmpty() ? home() : options.journalFolder;
+    environment.journalFolder = options.journalFolder;
     app_ = std::make_unique<WmsApp>(environment);
     auto recorder = std::make_unique<ErrorRecorder>();
     recorder_ = recorder.get();

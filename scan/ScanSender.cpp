@@ -104,8 +104,10 @@ void ScanSender::sendDue()
         return;
     }
     bool advanced = false;
+    std::vector<JournalScan> heads;
     try {
-        for (const JournalScan& head : journal_->pendingHeads()) {
+        heads = journal_->pendingHeads();
+        for (const JournalScan& head : heads) {
             Link& link = linkFor(head.server);
             if (Clock::now() < link.retryAt)
                 continue;
@@ -132,17 +134,12 @@ void ScanSender::sendDue()
         QTimer::singleShot(0, this, [this] { sendDue(); });
         return;
     }
-    try {
-        scheduleNext();
-    } catch (const JournalError& e) {
-        setOffline(true, e.message());
-        retry_.start(options_.retryMaxMs);
-    }
+    // Nothing advanced: the scans left are those just tried.
+    scheduleNext(heads);
 }
 
-void ScanSender::scheduleNext()
+void ScanSender::scheduleNext(const std::vector<JournalScan>& pending)
 {
-    const std::vector<JournalScan> pending = journal_->pendingHeads();
     if (pending.empty()) {
         if (refreshWanted_)
             readWatched();

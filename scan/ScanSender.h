@@ -100,7 +100,8 @@ private:
     void readWatched();
     void setOffline(bool offline, const QString& why);
     void pauseAfterFailure(Link& link, Step step);
-    void scheduleNext();
+    // pending: the journal's unsettled heads, as sendDue() last read them.
+    void scheduleNext(const std::vector<JournalScan>& pending);
 
     const Options options_;
     db::ConnectionSettings base_;

@@ -8,7 +8,6 @@
 #include "platform/ui/ErrorBox.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/NumberBox.h"
-#include "platform/ui/WaitCursor.h"
 #include "scan/Reconciliation.h"
 #include "scan/ScanQueue.h"
 #include "scan/u_dmWMS.h"
