@@ -42,6 +42,7 @@ template <typename Statement> void setKey(Statement& s, const TmScaneazaWMS& scr
 constexpr int kBarcodeLength = 48;
 
 const QString kWaitingCue = QStringLiteral("beepAsteapta.wav");
+const QString kKept = QStringLiteral("Kept on this terminal: it is sent once the network is back.");
 
 // The non-empty lines, one under the other.
 QString joinedLines(const QStringList& lines)
@@ -344,10 +345,15 @@ void TmScaneazaWMS::recordScan(const QString& barcode)
     Label2->clear();
     NumberBox1->setValue(1);
     if (scans_.offline()) {
-        mProc_.nuvPlay(kWaitingCue);
-        Label2->setText(QStringLiteral("Kept on this terminal: it is sent once the network is back."));
+        sayKept();
     }
     showJournal();
+}
+
+void TmScaneazaWMS::sayKept()
+{
+    mProc_.nuvPlay(kWaitingCue);
+    Label2->setText(kKept);
 }
 
 void TmScaneazaWMS::scanSettled(const JournalScan& scan)
@@ -378,6 +384,9 @@ void TmScaneazaWMS::scanSettled(const JournalScan& scan)
         }
     }
     showJournal();
+    // Nothing waits any more: the word that something did would mislead.
+    if (unsettledScans() == 0 && Label2->text() == kKept)
+        Label2->clear();
 }
 
 void TmScaneazaWMS::gridRead(const GridRead& read)
@@ -415,8 +424,7 @@ void TmScaneazaWMS::linkChanged(bool offline)
         return;
     // The scans just tried are kept, not lost: the operator hears so.
     if (offline && unsettledScans() > 0) {
-        mProc_.nuvPlay(kWaitingCue);
-        Label2->setText(QStringLiteral("Kept on this terminal: it is sent once the network is back."));
+        sayKept();
     }
     showJournal();
 }

@@ -84,6 +84,8 @@ private:
     bool totalsEqual() const;
     void recordScan(const QString& barcode);
     void refuseAloud(const QString& message);
+    // The cue and the words of a scan kept on the terminal for later.
+    void sayKept();
     void scanSettled(const JournalScan& scan);
     void gridRead(const GridRead& read);
     void linkChanged(bool offline);

@@ -481,6 +481,7 @@ TEST_F(BadLinkTest, ScansMadeInADeadZoneAreStoredOnceInOrderWhenTheLinkIsBack)
                   "select string_agg(cod_bare, ',' order by length(id_tranz), id_tranz) from doc_poz_marfa_tm")),
               QStringLiteral("B1,D1,D2,B1,D3,D4"));
     EXPECT_FALSE(screen.lblAsteapta->isVisible());
+    EXPECT_TRUE(screen.Label2->text().isEmpty()) << screen.Label2->text().toStdString(); // nothing kept any more
     EXPECT_EQ(sounds().count(QStringLiteral("beepOK.mp3")), 6);
     EXPECT_EQ(grid(), (QStringList{"Apa|1|2", "||1", "||1", "||1", "||1"}));
 }
