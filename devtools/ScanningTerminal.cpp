@@ -57,12 +57,13 @@ QString settingsOf(const ScanningTerminal::Target& target)
 {
     const db::ConnectionSettings& company = target.company;
     return QStringLiteral("[database]\npassword=%1\ncompanyHost=%2\ncompanyPort=%3\ncompanyDatabase=%4\n"
-                          "responseTimeoutSeconds=%5\nretryMaxSeconds=%6\n")
+                          "responseTimeoutSeconds=%5\nretryMaxSeconds=%6\n[scanning]\nliveSeconds=%7\n")
         .arg(company.password, company.host)
         .arg(company.port)
         .arg(company.database)
         .arg(std::max(1, company.responseTimeoutMs / 1000))
-        .arg(std::max(1, target.retryMaxMs / 1000));
+        .arg(std::max(1, target.retryMaxMs / 1000))
+        .arg(target.liveSeconds);
 }
 
 } // namespace
@@ -112,6 +113,17 @@ double ScanningTerminal::type(const QString& barcode)
     if (!s.Edit1->text().isEmpty())
         throw std::runtime_error("the barcode box was not ready after " + barcode.toStdString());
     return double(clock_.nsecsElapsed() - enter) / 1e6;
+}
+
+double ScanningTerminal::scannedTotal()
+{
+    const db::Query& grid = screen().dsViewScanareStoc;
+    return grid.isOpen() && !grid.isEmpty() ? grid.currentValue(QStringLiteral("sum_cant_scanata")).toDouble() : 0;
+}
+
+bool ScanningTerminal::waitScanned(double total, int ms)
+{
+    return QTest::qWaitFor([&] { return scannedTotal() >= total; }, ms);
 }
 
 bool ScanningTerminal::waitQuiet(int ms)

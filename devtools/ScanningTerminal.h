@@ -35,6 +35,8 @@ public:
         QString journalFolder;
         // The longest pause between the sender's tries while the link is down.
         int retryMaxMs = 15000;
+        // How often the screen looks for others' scans of its document; 0: never.
+        int liveSeconds = 2;
     };
 
     explicit ScanningTerminal(const Target& target);
@@ -53,6 +55,10 @@ public:
     bool waitQuiet(int ms);
     // Scans of the journal not yet stored or refused.
     int unsettled();
+    // The document's scanned total as the grid shows it, everyone's scans.
+    double scannedTotal();
+    // Waits until the grid shows at least this total; false after ms.
+    bool waitScanned(double total, int ms);
 
     TmScaneazaWMS& screen();
     WmsApp& app() { return client_.app(); }

@@ -8,6 +8,7 @@
 //       (--barcodes B1,B2,... | --pattern T03-#### --count 100 [--first 1])
 //       [--host 127.0.0.1] [--work-point PL1] [--operator terminal] [--quantity 1]
 //       [--response-timeout-ms 10000] [--retry-max-ms 15000] [--journal-folder DIR]
+//       [--live-seconds 2] [--until-scanned N]
 //       [--die-at kept|written|commit-sent|committed] [--out FILE] [--wait-for-go]
 //
 // It prints "# ready" once the document is open and, with --wait-for-go,
@@ -18,7 +19,9 @@
 // still holds unsent), then "# done". With --die-at it kills itself (as a
 // pulled battery would) the first time a scan reaches that step; started
 // again on the same --journal-folder, with no barcodes (--count 0), it
-// sends or settles what the killed run left.
+// sends or settles what the killed run left. With --until-scanned it then
+// waits (30 s at most) until its grid shows N scanned in all, others' scans
+// coming by the live view, and prints "# scanned" and what it shows.
 
 #include "devtools/CommandLine.h"
 #include "devtools/ScanningTerminal.h"
@@ -84,6 +87,7 @@ void run(const QStringList& args, QTextStream& out)
     const double quantity = argument(args, QStringLiteral("--quantity"), QStringLiteral("1")).toDouble();
     target.journalFolder = argument(args, QStringLiteral("--journal-folder"), QString());
     target.retryMaxMs = numberArgument(args, "--retry-max-ms", target.retryMaxMs);
+    target.liveSeconds = numberArgument(args, "--live-seconds", target.liveSeconds);
     const QStringList barcodes = barcodesOf(args);
 
     devtools::ScanningTerminal terminal(target);
@@ -109,6 +113,10 @@ void run(const QStringList& args, QTextStream& out)
             out << "# said " << line << Qt::endl;
     }
     out << "# unsettled " << terminal.unsettled() << Qt::endl;
+    if (const int total = numberArgument(args, "--until-scanned", 0); total > 0) {
+        terminal.waitScanned(total, 30'000);
+        out << "# scanned " << terminal.scannedTotal() << Qt::endl;
+    }
     out << "# done" << Qt::endl;
 }
 

@@ -160,6 +160,19 @@ ScanJournal::ScanJournal(const QString& path) : path_(path)
             SQLITE_OK ||
         sqlite3_exec(db, journalSql("schema").toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         fail("created");
+    upgrade();
+}
+
+void ScanJournal::upgrade()
+{
+    bool current = false;
+    {
+        Statement columns(*this, "hasReverses");
+        current = columns.next() && columns.integer(0) > 0;
+    }
+    if (!current &&
+        sqlite3_exec(db_.get(), journalSql("upgrade").toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail("upgraded");
 }
 
 ScanJournal::~ScanJournal() = default;
@@ -173,20 +186,34 @@ void ScanJournal::fail(const char* what) const
 
 qint64 ScanJournal::add(const JournalScan& scan)
 {
-    Statement(*this, "add")
-        .bindServerAndDocument(scan.server, scan.document)
+    Statement statement(*this, scan.reverses == 0 ? "add" : "addReversal");
+    statement.bindServerAndDocument(scan.server, scan.document)
         .bind(7, scan.barcode)
         .bind(8, scan.quantity)
         .bind(9, scan.operatorCode)
         .bind(10, scan.terminal)
-        .bind(11, scan.scannedAt.toString(Qt::ISODateWithMs))
-        .run();
-    return sqlite3_last_insert_rowid(db_.get());
+        .bind(11, scan.scannedAt.toString(Qt::ISODateWithMs));
+    if (scan.reverses != 0)
+        statement.bind(12, scan.reverses);
+    statement.run();
+    return sqlite3_changes(db_.get()) == 1 ? sqlite3_last_insert_rowid(db_.get()) : 0;
 }
 
 std::vector<JournalScan> ScanJournal::scans(const char* name)
 {
     Statement statement(*this, name);
+    return scans(statement);
+}
+
+std::vector<JournalScan> ScanJournal::documentScans(const ScanServer& server, const DocumentKey& document)
+{
+    Statement statement(*this, "documentScans");
+    statement.bindServerAndDocument(server, document);
+    return scans(statement);
+}
+
+std::vector<JournalScan> ScanJournal::scans(Statement& statement)
+{
     std::vector<JournalScan> found;
     while (statement.next()) {
         JournalScan s;
@@ -201,6 +228,7 @@ std::vector<JournalScan> ScanJournal::scans(const char* name)
         s.state = stateNamed(statement.text(12).toUtf8());
         s.transactionId = statement.integer(13);
         s.message = statement.text(14);
+        s.reverses = statement.integer(15);
         found.push_back(std::move(s));
     }
     return found;

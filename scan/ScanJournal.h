@@ -54,7 +54,8 @@ struct JournalScan {
     QDateTime scannedAt;
     ScanState state = ScanState::Waiting;
     qint64 transactionId = 0;
-    QString message; // a refusal's words, or why the last try did not reach the server
+    QString message;     // a refusal's words, or why the last try did not reach the server
+    qint64 reverses = 0; // the scan this one undoes, with the negated quantity; 0: none
 };
 
 // What of one document is not yet known stored or refused.
@@ -83,7 +84,9 @@ public:
     ScanJournal(const ScanJournal&) = delete;
     ScanJournal& operator=(const ScanJournal&) = delete;
 
-    // Writes a new waiting scan and returns its id.
+    // Writes a new waiting scan and returns its id. One that undoes another
+    // (reverses) is written only while that one is stored, undoes none
+    // itself and is not undone already (a refused undoing aside): 0 otherwise.
     qint64 add(const JournalScan& scan);
     // The oldest unsettled scan of each server, oldest first.
     std::vector<JournalScan> pendingHeads();
@@ -102,6 +105,8 @@ public:
     // Settled scans whose outcome no screen has told yet; tell() marks one told.
     std::vector<JournalScan> untold();
     void tell(qint64 id);
+    // Every scan of the document still kept, newest first.
+    std::vector<JournalScan> documentScans(const ScanServer& server, const DocumentKey& document);
     // Forgets stored and seen scans settled before then.
     void prune(const QDateTime& settledBefore);
 
@@ -117,7 +122,9 @@ private:
     sqlite3_stmt* prepared(const char* name);
 
     void setState(qint64 id, ScanState state, qint64 transactionId, const QString& message);
+    std::vector<JournalScan> scans(Statement& statement);
     std::vector<JournalScan> scans(const char* name);
+    void upgrade();
     // what: "opened", "read", "written"...
     [[noreturn]] void fail(const char* what) const;
 

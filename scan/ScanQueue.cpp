@@ -4,6 +4,7 @@ ScanQueue::ScanQueue(QString journalPath, const ScanSender::Options& sending) : 
 {
     qRegisterMetaType<JournalScan>();
     qRegisterMetaType<GridRead>();
+    qRegisterMetaType<ServerAnswer>();
     try {
         journal_.emplace(journalPath_);
     } catch (const JournalError& e) {
@@ -15,6 +16,8 @@ ScanQueue::ScanQueue(QString journalPath, const ScanSender::Options& sending) : 
     sender_->moveToThread(&thread_);
     connect(sender_.get(), &ScanSender::settled, this, &ScanQueue::settled);
     connect(sender_.get(), &ScanSender::gridRead, this, &ScanQueue::gridRead);
+    connect(sender_.get(), &ScanSender::probed, this, &ScanQueue::probed);
+    connect(sender_.get(), &ScanSender::answered, this, &ScanQueue::answered);
     connect(sender_.get(), &ScanSender::idle, this, [this](int ticket) {
         handled_ = ticket;
         emit idle();
@@ -63,6 +66,8 @@ ScanJournal& ScanQueue::journal()
 JournalScan ScanQueue::take(JournalScan scan)
 {
     scan.id = journal().add(scan);
+    if (scan.id == 0)
+        return scan; // an undoing the journal would not take
     stepHook_(ScanStep::Kept);
     onSenderThread([](ScanSender& sender) { sender.wake(); }, true);
     return scan;
@@ -81,6 +86,18 @@ void ScanQueue::unwatch()
 void ScanQueue::refresh()
 {
     onSenderThread([](ScanSender& sender) { sender.refresh(); }, true);
+}
+
+void ScanQueue::setLive(bool inUse)
+{
+    onSenderThread([inUse](ScanSender& sender) { sender.setLive(inUse); }, false);
+}
+
+int ScanQueue::ask(const ScanServer& server, const db::Statement& read)
+{
+    const int request = ++requests_;
+    onSenderThread([request, server, read](ScanSender& sender) { sender.ask(request, server, read); }, false);
+    return request;
 }
 
 void ScanQueue::setConnectionSettings(const db::ConnectionSettings& base)

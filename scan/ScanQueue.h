@@ -22,7 +22,8 @@ public:
     ScanQueue& operator=(const ScanQueue&) = delete;
 
     // Writes the scan to the journal, on disk before it returns, and has it
-    // sent. Throws JournalError: a scan that is not written down is not taken.
+    // sent. Throws JournalError: a scan that is not written down is not
+    // taken. Its id is 0 when it undoes a scan that cannot be undone.
     JournalScan take(JournalScan scan);
     // This thread's handle on the journal; throws JournalError when it
     // could not be opened.
@@ -33,6 +34,12 @@ public:
     void watch(const ScanServer& server, const DocumentKey& document, const db::Statement& read);
     void unwatch();
     void refresh();
+    // Others' scans of the watched document are looked for only while its
+    // screen is the active window.
+    void setLive(bool inUse);
+    // Reads from the server of the scans, on the sender's thread; the
+    // answer comes as answered() with the request returned.
+    int ask(const ScanServer& server, const db::Statement& read);
     void setConnectionSettings(const db::ConnectionSettings& base);
     // Called at each step of every scan, on whichever thread takes it.
     void setStepHook(const std::function<void(ScanStep)>& hook);
@@ -48,6 +55,8 @@ signals:
     void gridRead(const GridRead& read);
     void linkChanged(bool offline, const QString& why);
     void idle();
+    void probed(bool changed);
+    void answered(const ServerAnswer& answer);
 
 private:
     // Runs call on the sender's thread; a ticketed call is one quiet() waits for.
@@ -62,5 +71,6 @@ private:
     QString offlineWhy_;
     int ticket_ = 0;
     int handled_ = 0;
+    int requests_ = 0;
     std::function<void(ScanStep)> stepHook_ = [](ScanStep) {};
 };

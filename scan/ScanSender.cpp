@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -39,6 +40,7 @@ ScanSender::ScanSender(Options options)
     lock_.setStaleLockTime(0);
     retry_.setSingleShot(true);
     retry_.callOnTimeout(this, [this] { sendDue(); });
+    probe_.callOnTimeout(this, [this] { probeWatched(); });
 }
 
 ScanSender::~ScanSender() = default;
@@ -66,12 +68,31 @@ void ScanSender::wake()
 void ScanSender::watch(ScanServer server, DocumentKey document, db::Statement read)
 {
     watched_ = Watched{std::move(server), std::move(document), std::move(read)};
+    // The screen read the grid itself: the first look reads it again, or a
+    // scan stored between that read and this look would be missed.
+    seen_.reset();
+    startProbing();
 }
 
 void ScanSender::unwatch()
 {
     watched_.reset();
     refreshWanted_ = false;
+    probe_.stop();
+}
+
+void ScanSender::setLive(bool inUse)
+{
+    live_ = inUse;
+    startProbing();
+}
+
+void ScanSender::startProbing()
+{
+    if (watched_ && live_ && options_.liveIntervalMs > 0)
+        probe_.start(options_.liveIntervalMs);
+    else
+        probe_.stop();
 }
 
 void ScanSender::refresh()
@@ -189,6 +210,9 @@ void ScanSender::openLink(Link& link, const db::ConnectionSettings& settings)
     link.insert->setSql(db::sqlResource(QStringLiteral("scan/ScanSender.insert.sql")));
     link.insert->setParamType(QStringLiteral("pDataDoc"), db::ParamType::Date);
     link.insert->setParamType(QStringLiteral("pCant"), db::ParamType::Float);
+    link.probe = std::make_unique<db::SqlStatement>(QStringLiteral("probe"), *link.connection);
+    link.probe->setSql(db::sqlResource(QStringLiteral("scan/ScanSender.probe.sql")));
+    link.probe->setParamType(QStringLiteral("pDataDoc"), db::ParamType::Date);
 }
 
 bool ScanSender::resolve(Link& link, const ScanServer& server)
@@ -248,6 +272,20 @@ bool ScanSender::isWatched(const JournalScan& scan) const
     return watched_ && watched_->server == scan.server && watched_->document == scan.document;
 }
 
+void ScanSender::countOwn(const JournalScan& scan)
+{
+    if (!seen_ || !isWatched(scan))
+        return;
+    seen_->rows += 1;
+    seen_->quantity += scan.quantity;
+}
+
+bool ScanSender::DocumentScans::matches(const DocumentScans& other) const
+{
+    // The server adds up in its own order: the sums may differ in the last digits.
+    return rows == other.rows && std::abs(quantity - other.quantity) <= 1e-9 * std::max(1.0, std::abs(quantity));
+}
+
 ScanSender::Step ScanSender::send(Link& link, JournalScan& scan)
 {
     db::SqlStatement& insert = *link.insert;
@@ -278,6 +316,7 @@ ScanSender::Step ScanSender::send(Link& link, JournalScan& scan)
         journal_->setStored(scan.id);
         scan.state = ScanState::Stored;
         scan.message.clear();
+        countOwn(scan);
         setOffline(false, QString());
         emit settled(scan);
     };
@@ -327,6 +366,7 @@ ScanSender::Step ScanSender::settle(Link& link, JournalScan& scan, const QString
         journal_->setStored(scan.id);
         scan.state = ScanState::Stored;
         scan.message = cause; // told as a drop the server rode out
+        countOwn(scan);
         setOffline(false, QString());
         emit settled(scan);
         refreshWanted_ = refreshWanted_ || isWatched(scan);
@@ -346,13 +386,66 @@ ScanSender::Step ScanSender::settle(Link& link, JournalScan& scan, const QString
     return Step::Offline;
 }
 
+void ScanSender::probeWatched()
+{
+    if (busy_ || !watched_ || !journal_)
+        return;
+    Link& link = linkFor(watched_->server);
+    // A link that failed is tried again by the scans' own pauses; and while
+    // a scan of ours is on its way, the read that comes with it is newer.
+    if (Clock::now() < link.retryAt || !resolve(link, watched_->server))
+        return;
+    busy_ = true;
+    try {
+        if (journal_->unsettledCount() == 0) {
+            const DocumentScans now = documentScans(link);
+            const bool changed = !seen_ || !seen_->matches(now);
+            setOffline(false, QString());
+            emit probed(changed);
+            if (changed) {
+                seen_ = now;
+                readGrid(link, true);
+            }
+        }
+    } catch (const JournalError& e) {
+        setOffline(true, e.message());
+    } catch (const db::DbError& e) {
+        if (e.cause() != db::DbError::Cause::Server) {
+            pauseAfterFailure(link, Step::Offline);
+            setOffline(true, e.message());
+        }
+    }
+    leaveBusy();
+}
+
+ScanSender::DocumentScans ScanSender::documentScans(Link& link)
+{
+    db::SqlStatement& probe = *link.probe;
+    probe.param(QStringLiteral("pDataDoc")).setValue(watched_->document.date);
+    probe.param(QStringLiteral("pTipDoc")).setValue(watched_->document.type);
+    probe.param(QStringLiteral("pNrDoc")).setValue(watched_->document.number);
+    const db::Statement statement = probe.statement();
+    const db::Result answer = link.connection->read(statement.sql, statement.params);
+    return {QByteArray(answer.value(0, 0)).toLongLong(), QByteArray(answer.value(0, 1)).toDouble()};
+}
+
 void ScanSender::readWatched()
 {
     refreshWanted_ = false;
     if (!watched_)
         return;
     Link& link = linkFor(watched_->server);
-    GridRead answer{watched_->server, watched_->document, nullptr, QString()};
+    try {
+        seen_ = documentScans(link);
+    } catch (const db::DbError&) {
+        seen_.reset(); // the grid's read below tells why
+    }
+    readGrid(link, false);
+}
+
+void ScanSender::readGrid(Link& link, bool live)
+{
+    GridRead answer{watched_->server, watched_->document, nullptr, QString(), live};
     try {
         answer.rows =
             std::make_shared<const db::Result>(link.connection->read(watched_->read.sql, watched_->read.params));
@@ -362,6 +455,44 @@ void ScanSender::readWatched()
             setOffline(true, e.message());
     }
     emit gridRead(answer);
+}
+
+void ScanSender::ask(int request, const ScanServer& server, const db::Statement& read)
+{
+    if (busy_) {
+        QTimer::singleShot(0, this, [this, request, server, read] { ask(request, server, read); });
+        return;
+    }
+    ServerAnswer answer{request, nullptr, QString()};
+    Link& link = linkFor(server);
+    if (Clock::now() < link.retryAt || !resolve(link, server)) {
+        answer.error =
+            offlineWhy_.isEmpty() ? QStringLiteral("The database server cannot be reached now.") : offlineWhy_;
+        emit answered(answer);
+        return;
+    }
+    busy_ = true;
+    try {
+        answer.rows = std::make_shared<const db::Result>(link.connection->read(read.sql, read.params));
+    } catch (const db::DbError& e) {
+        answer.error = e.message();
+        if (e.cause() != db::DbError::Cause::Server) {
+            pauseAfterFailure(link, Step::Offline);
+            setOffline(true, e.message());
+        }
+    }
+    leaveBusy();
+    emit answered(answer);
+}
+
+void ScanSender::leaveBusy()
+{
+    busy_ = false;
+    // Scans taken meanwhile go now.
+    if (again_) {
+        again_ = false;
+        QTimer::singleShot(0, this, [this] { sendDue(); });
+    }
 }
 
 void ScanSender::setOffline(bool offline, const QString& why)

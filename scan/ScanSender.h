@@ -22,6 +22,16 @@ struct GridRead {
     DocumentKey document;
     std::shared_ptr<const db::Result> rows; // null when error says why
     QString error;
+    // Read because someone else's scans changed the document, not this
+    // terminal's own.
+    bool live = false;
+};
+
+// The answer to a read asked of a scan's server.
+struct ServerAnswer {
+    int request = 0;
+    std::shared_ptr<const db::Result> rows; // null when error says why
+    QString error;
 };
 
 // Sends the journal's scans to their servers, oldest first, one transaction
@@ -38,6 +48,9 @@ public:
         db::ConnectionSettings base;
         // The longest pause between tries while no server answers.
         int retryMaxMs = 15000;
+        // How often the watched document is asked whether someone else's
+        // scans changed it; 0: never.
+        int liveIntervalMs = 2000;
     };
     explicit ScanSender(Options options);
     ~ScanSender() override;
@@ -55,6 +68,12 @@ public:
     void watch(ScanServer server, DocumentKey document, db::Statement read);
     void unwatch();
     void refresh();
+    // Whether the watched document's screen is the one in use: others'
+    // scans are looked for only then.
+    void setLive(bool inUse);
+    // Reads from the server, as the scans go: never longer than its
+    // response time-out, and at once an error while it cannot be reached.
+    void ask(int request, const ScanServer& server, const db::Statement& read);
     void setBase(db::ConnectionSettings base);
     void setStepHook(std::function<void(ScanStep)> hook) { stepHook_ = std::move(hook); }
 
@@ -67,6 +86,10 @@ signals:
     void linkChanged(bool offline, QString why);
     // Nothing is left to send, nor to read, up to this ticket.
     void idle(int ticket);
+    // The watched document was asked whether it changed: by others' scans,
+    // when changed (its grid read follows).
+    void probed(bool changed);
+    void answered(ServerAnswer answer);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -74,6 +97,7 @@ private:
     struct Link {
         std::unique_ptr<db::Connection> connection;
         std::unique_ptr<db::SqlStatement> insert;
+        std::unique_ptr<db::SqlStatement> probe;
         int pauseMs = 0;
         Clock::time_point retryAt{};
         int lookup = -1; // the host name's look-up under way
@@ -85,6 +109,12 @@ private:
     };
     // What one step on a scan came to.
     enum class Step { Advanced, Offline, Later };
+    // What changes with every scan of a document, whoever makes it.
+    struct DocumentScans {
+        qint64 rows = 0;
+        double quantity = 0;
+        bool matches(const DocumentScans& other) const;
+    };
 
     void sendDue();
     Step advance(Link& link, JournalScan scan);
@@ -97,7 +127,18 @@ private:
     // tries again once it is.
     bool resolve(Link& link, const ScanServer& server);
     bool isWatched(const JournalScan& scan) const;
+    // A scan of the watched document is stored: the document's figures
+    // move by it, and are no sign of others' scans.
+    void countOwn(const JournalScan& scan);
+    void startProbing();
+    // Asks whether the watched document changed, and reads its grid if it did.
+    void probeWatched();
+    DocumentScans documentScans(Link& link);
+    // The figures, then the grid: a scan stored between the two reads the
+    // grid once more, and none is missed.
     void readWatched();
+    void readGrid(Link& link, bool live);
+    void leaveBusy();
     void setOffline(bool offline, const QString& why);
     void pauseAfterFailure(Link& link, Step step);
     // pending: the journal's unsettled heads, as sendDue() last read them.
@@ -110,6 +151,11 @@ private:
     QLockFile lock_;
     std::map<QString, Link> links_;
     std::optional<Watched> watched_;
+    // The watched document's figures as its grid on screen shows them;
+    // none until read.
+    std::optional<DocumentScans> seen_;
+    bool live_ = true;
+    QTimer probe_{this};
     bool refreshWanted_ = false;
     QTimer retry_{this}; // a child, so it moves to the sender's thread with it
     bool busy_ = false;  // sending; a call meanwhile (a nested event loop) only sets again_

@@ -7,16 +7,22 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/ErrorBox.h"
 #include "platform/ui/Look.h"
+#include "platform/ui/ModalShow.h"
 #include "platform/ui/NumberBox.h"
+#include "scan/DocumentScans.h"
 #include "scan/Reconciliation.h"
 #include "scan/ScanQueue.h"
 #include "scan/u_dmWMS.h"
 #include "shell/u_mProc.h"
 
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,16 +69,17 @@ QWidget* panel(QWidget* parent, int height)
 } // namespace
 
 TmScaneazaWMS::TmScaneazaWMS(const ErrorHandler& errors, TdmCon& dmCon, const TdmWMS& dmWMS, TmProc& mProc,
-                             ScanQueue& scans, QString title)
+                             ScanQueue& scans, QString title, bool undoAllowed)
     : dsViewScanareStoc(QStringLiteral("dsViewScanareStoc"), dmCon.conNuv),
       PgSQL1(QStringLiteral("PgSQL1"), dmCon.conNuv), PgSQL2(QStringLiteral("PgSQL2"), dmCon.conNuv), errors_(errors),
-      dmCon_(dmCon), dmWMS_(dmWMS), mProc_(mProc), scans_(scans), title_(std::move(title))
+      dmCon_(dmCon), dmWMS_(dmWMS), mProc_(mProc), scans_(scans), title_(std::move(title)), undoAllowed_(undoAllowed)
 {
     setObjectName(QStringLiteral("mScaneazaWMS"));
     setWindowTitle(QStringLiteral("mScaneazaWMS"));
     resize(415, 615);
     declareQueries();
     buildPanels();
+    mScanariDoc = new DocumentScans(scans_, dmCon.conNuv, this);
     errors_.run([this] { FormCreate(); });
     connect(&scans_, &ScanQueue::settled, this, [this](const JournalScan& scan) {
         try {
@@ -104,9 +111,12 @@ void TmScaneazaWMS::buildPanels()
     Layout0 = panel(this, 33);
     Label1 = new QLabel(Layout0);
     look::colourText(*Label1, look::kChocolate, true);
-    auto* titleRow = new QVBoxLayout(Layout0);
-    titleRow->setContentsMargins(5, 0, 0, 0);
-    titleRow->addWidget(Label1);
+    ButtonScanari = new QPushButton(QStringLiteral("Scans (F2)"), Layout0);
+    ButtonScanari->setFocusPolicy(Qt::NoFocus); // the scanner types on into the barcode box
+    auto* titleRow = new QHBoxLayout(Layout0);
+    titleRow->setContentsMargins(5, 2, 8, 2);
+    titleRow->addWidget(Label1, 1);
+    titleRow->addWidget(ButtonScanari);
     column->addWidget(Layout0);
 
     Layout1 = panel(this, 112);
@@ -182,6 +192,7 @@ void TmScaneazaWMS::buildPanels()
     connect(ButtonTerminareScanare, &QPushButton::clicked, this,
             errors_.wrap([this] { ButtonTerminareScanareClick(); }));
     connect(ButtonVazut, &QPushButton::clicked, this, errors_.wrap([this] { ButtonVazutClick(); }));
+    connect(ButtonScanari, &QPushButton::clicked, this, errors_.wrap([this] { ButtonScanariClick(); }));
 }
 
 void TmScaneazaWMS::FormCreate()
@@ -201,6 +212,25 @@ void TmScaneazaWMS::hideEvent(QHideEvent* event)
 {
     scans_.unwatch();
     QDialog::hideEvent(event);
+}
+
+void TmScaneazaWMS::keyPressEvent(QKeyEvent* event)
+{
+    // What the barcode box leaves: F2 opens the scans from the keypad.
+    if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
+        errors_.run([this] { ButtonScanariClick(); });
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TmScaneazaWMS::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // Others' scans are looked for while the operator has this screen in
+    // front; a terminal left on another window costs the server nothing.
+    if (event->type() == QEvent::ActivationChange)
+        scans_.setLive(isActiveWindow());
 }
 
 ScanServer TmScaneazaWMS::server() const
@@ -246,6 +276,7 @@ void TmScaneazaWMS::FormShow()
     // Watched first: when this read fails, the one after the next scan
     // brings the grid.
     scans_.watch(server(), document(), dsViewScanareStoc.selectStatement());
+    scans_.setLive(isActiveWindow());
     try {
         dsViewScanareStoc.open();
     } catch (const db::DbError& e) {
@@ -377,7 +408,7 @@ void TmScaneazaWMS::scanSettled(const JournalScan& scan)
             // quantity comes back for the scan that puts it right.
             Label2->setText(scan.message);
             journal.acknowledge(scan.id);
-            if (NumberBox1->value() == 1)
+            if (NumberBox1->value() == 1 && scan.reverses == 0)
                 NumberBox1->setValue(scan.quantity);
         } else {
             journal.tell(scan.id);
@@ -400,7 +431,10 @@ void TmScaneazaWMS::gridRead(const GridRead& read)
         return;
     }
     try {
-        dsViewScanareStoc.load(*read.rows);
+        if (read.live)
+            loadKeepingPlace(*read.rows);
+        else
+            dsViewScanareStoc.load(*read.rows);
         // Completion counts what the server holds, and waits for the rest.
         if (vSeOpresteScanarea && Layout1->isVisible() && unsettledScans() == 0 && totalsEqual()) {
             Layout1->hide();
@@ -408,7 +442,7 @@ void TmScaneazaWMS::gridRead(const GridRead& read)
             LayoutMarcheazaListat->show();
             mProc_.nuvPlay(QStringLiteral("beepGata.mp3"));
         }
-        if (!lastStoredBarcode_.isEmpty() &&
+        if (!read.live && !lastStoredBarcode_.isEmpty() &&
             dsViewScanareStoc.currentValue(QStringLiteral("cod_bare")).toString() != lastStoredBarcode_)
             dsViewScanareStoc.locate(QStringLiteral("cod_bare"), lastStoredBarcode_);
     } catch (const db::DbError& e) {
@@ -416,6 +450,45 @@ void TmScaneazaWMS::gridRead(const GridRead& read)
     }
     if (dsViewScanareStoc.isOpen() && Layout1->isVisible())
         LayoutTerminareScanare->setVisible(!vSeOpresteScanarea);
+}
+
+void TmScaneazaWMS::loadKeepingPlace(const db::Result& rows)
+{
+    const int articleColumn = dsViewScanareStoc.columnIndex(QStringLiteral("articol"));
+    const int barcodeColumn = dsViewScanareStoc.columnIndex(QStringLiteral("cod_bare"));
+    const int current = dsViewScanareStoc.currentRow();
+    const bool placed = dsViewScanareStoc.isOpen() && current >= 0;
+    const QVariant article = placed ? dsViewScanareStoc.value(current, articleColumn) : QVariant();
+    const QVariant barcode = placed ? dsViewScanareStoc.value(current, barcodeColumn) : QVariant();
+    const int scrolled = StringGrid1->verticalScrollBar()->value();
+    dsViewScanareStoc.load(rows);
+    if (placed) {
+        // By its key: rows others scanned may now stand above it.
+        for (int row = 0; row < dsViewScanareStoc.rowCount(); ++row) {
+            if (dsViewScanareStoc.value(row, articleColumn) == article &&
+                dsViewScanareStoc.value(row, barcodeColumn) == barcode) {
+                dsViewScanareStoc.setCurrentRow(row);
+                break;
+            }
+        }
+    }
+    StringGrid1->doItemsLayout(); // the scroll range of the new rows
+    StringGrid1->verticalScrollBar()->setValue(scrolled);
+}
+
+QString TmScaneazaWMS::articleOf(const QString& barcode) const
+{
+    if (!dsViewScanareStoc.isOpen())
+        return QString();
+    const int barcodeColumn = dsViewScanareStoc.columnIndex(QStringLiteral("cod_bare"));
+    const int articleColumn = dsViewScanareStoc.columnIndex(QStringLiteral("articol"));
+    QStringList articles;
+    for (int row = 0; row < dsViewScanareStoc.rowCount(); ++row) {
+        if (dsViewScanareStoc.value(row, barcodeColumn).toString() == barcode)
+            articles << dsViewScanareStoc.value(row, articleColumn).toString();
+    }
+    articles.removeAll(QString());
+    return articles.join(QLatin1String(", "));
 }
 
 void TmScaneazaWMS::linkChanged(bool offline)
@@ -505,6 +578,51 @@ void TmScaneazaWMS::ButtonVazutClick()
         journal.acknowledge(scan.id);
     showJournal();
     Edit1->setFocus();
+}
+
+void TmScaneazaWMS::ButtonScanariClick()
+{
+    mScanariDoc->load({.server = server(),
+                       .document = document(),
+                       .operatorCode = dmCon_.glUser,
+                       .undoAllowed = undoAllowed_,
+                       .articleOf = [this](const QString& barcode) { return articleOf(barcode); },
+                       .undo = [this](const JournalScan& scan) { return undoScan(scan); }});
+    showModal(*mScanariDoc, [this](int) { Edit1->setFocus(); });
+}
+
+QString TmScaneazaWMS::undoScan(const JournalScan& scan)
+{
+    JournalScan undoing;
+    undoing.server = scan.server;
+    undoing.document = scan.document;
+    undoing.barcode = scan.barcode;
+    undoing.quantity = -scan.quantity;
+    undoing.operatorCode = dmCon_.glUser;
+    undoing.terminal = title_;
+    undoing.scannedAt = QDateTime::currentDateTime();
+    undoing.reverses = scan.id;
+    try {
+        const qint64 id = scans_.take(undoing).id;
+        if (id == 0) {
+            const QString refusal = QStringLiteral("The scan of %1 at %2 is undone already, or not stored: it is "
+                                                   "not undone again.")
+                                        .arg(scan.barcode, scan.scannedAt.time().toString(QStringLiteral("HH:mm:ss")));
+            refuseAloud(refusal);
+            return refusal;
+        }
+        lastScan_ = id;
+        if (firstScan_ == 0)
+            firstScan_ = lastScan_;
+    } catch (const JournalError& e) {
+        refuseAloud(e.message());
+        return e.message();
+    }
+    Label2->setText(QStringLiteral("Undoing the scan of %1.").arg(scan.barcode));
+    if (scans_.offline())
+        sayKept();
+    showJournal();
+    return QString();
 }
 
 void TmScaneazaWMS::Button1Click()

@@ -12,6 +12,7 @@
 
 class ConfirmEdit;
 class DataGrid;
+class DocumentScans;
 class ErrorHandler;
 class NumberBox;
 class QLabel;
@@ -29,9 +30,10 @@ class TmProc;
 class TmScaneazaWMS : public QDialog {
     Q_OBJECT
 public:
-    // title: the terminal identifier stored with each scan.
+    // title: the terminal identifier stored with each scan; undoAllowed:
+    // whether an operator may undo a scan of theirs.
     TmScaneazaWMS(const ErrorHandler& errors, TdmCon& dmCon, const TdmWMS& dmWMS, TmProc& mProc, ScanQueue& scans,
-                  QString title);
+                  QString title, bool undoAllowed);
 
     // Set by the document list before showing.
     QDate pDataDoc;
@@ -46,6 +48,9 @@ public:
 
     QWidget* Layout0;
     QLabel* Label1;
+    // Who scanned what on this document, and undo (F2).
+    QPushButton* ButtonScanari;
+    DocumentScans* mScanariDoc;
     QWidget* Layout1;
     NumberBox* NumberBox1;
     ConfirmEdit* Edit1;
@@ -72,10 +77,16 @@ public:
     void Button2Click();
     void ButtonTerminareScanareClick();
     void ButtonVazutClick();
+    void ButtonScanariClick();
+    // Takes the undoing of one of the operator's stored scans: a scan of the
+    // negated quantity. The words when it cannot be taken, else empty.
+    QString undoScan(const JournalScan& scan);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void declareQueries();
@@ -88,6 +99,9 @@ private:
     void sayKept();
     void scanSettled(const JournalScan& scan);
     void gridRead(const GridRead& read);
+    // Loads others' scans keeping the operator's row and scroll position.
+    void loadKeepingPlace(const db::Result& rows);
+    QString articleOf(const QString& barcode) const;
     void linkChanged(bool offline);
     void showJournal();
     void tellEarlierOutcomes();
@@ -106,6 +120,7 @@ private:
     TmProc& mProc_;
     ScanQueue& scans_;
     const QString title_;
+    const bool undoAllowed_;
 
     // This document's scans not yet known stored or refused, by barcode.
     std::vector<UnsettledBarcode> unsettled_;

@@ -56,7 +56,8 @@ ScanSender::Options sendingOptions(const DeploymentSettings& settings, const Tdm
 {
     return {.journalPath = {},
             .base = dmCon.conNuv.settings(),
-            .retryMaxMs = std::clamp(settings.integer(QStringLiteral("database/retryMaxSeconds"), 15), 1, 3600) * 1000};
+            .retryMaxMs = std::clamp(settings.integer(QStringLiteral("database/retryMaxSeconds"), 15), 1, 3600) * 1000,
+            .liveIntervalMs = std::clamp(settings.integer(QStringLiteral("scanning/liveSeconds"), 2), 0, 3600) * 1000};
 }
 
 } // namespace
@@ -90,7 +91,7 @@ WmsApp::WmsApp(AppEnvironment environment)
       mLocatiiMagArt(errors_, dmCon),
       mLogin(errors_, dmCon, settings_, environment_.homeFolder, environment_.windows, title_),
       mProc(environment_.homeFolder),
-      mScaneazaWMS(errors_, dmCon, dmWMS, mProc, scans, title_)
+      mScaneazaWMS(errors_, dmCon, dmWMS, mProc, scans, title_, settings_.integer(QStringLiteral("scanning/undo"), 1) != 0)
 {
 }
 // clang-format on

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 namespace {
@@ -149,6 +151,71 @@ TEST_F(ScanJournalTest, AJournalThatCannotBeWrittenFailsSayingWhere)
     const QString folderAsFile = dir.filePath(QStringLiteral("taken"));
     QFile(folderAsFile).open(QIODevice::WriteOnly);
     EXPECT_THROW(ScanJournal(folderAsFile + QStringLiteral("/scans.journal")), JournalError);
+}
+
+// Undoing a scan: only a stored one that undoes none, and only once, unless
+// the server refused the undoing.
+TEST_F(ScanJournalTest, AScanIsUndoneOnlyOnceOnlyWhenStoredAndAgainAfterARefusedUndoing)
+{
+    ScanJournal journal(path);
+    const qint64 scanned = journal.add(scanOf(QStringLiteral("B1"), kServerA, 3));
+    JournalScan undoing = scanOf(QStringLiteral("B1"), kServerA, -3);
+    undoing.reverses = scanned;
+    EXPECT_EQ(journal.add(undoing), 0) << "undone before it was stored";
+
+    journal.setStored(scanned);
+    const qint64 first = journal.add(undoing);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(journal.add(undoing), 0) << "undone twice while the first undoing waits";
+    journal.setStored(first);
+    EXPECT_EQ(journal.add(undoing), 0) << "undone twice";
+    JournalScan ofTheUndoing = undoing;
+    ofTheUndoing.reverses = first;
+    EXPECT_EQ(journal.add(ofTheUndoing), 0) << "an undoing undone";
+
+    const qint64 other = journal.add(scanOf(QStringLiteral("B2")));
+    journal.setStored(other);
+    undoing.reverses = other;
+    const qint64 refused = journal.add(undoing);
+    journal.setRefused(refused, QStringLiteral("no negative quantities"));
+    EXPECT_GT(journal.add(undoing), 0) << "a refused undoing leaves the scan to undo";
+
+    const std::vector<JournalScan> listed = journal.documentScans(kServerA, kDocument);
+    ASSERT_EQ(listed.size(), 5u);
+    EXPECT_EQ(listed.back().id, scanned) << "newest first";
+    EXPECT_EQ(listed[3].reverses, scanned);
+    EXPECT_TRUE(journal.documentScans(kServerB, kDocument).empty());
+}
+
+// A terminal updated with scans in its journal keeps them, and can undo.
+TEST_F(ScanJournalTest, AJournalFromBeforeUndoingKeepsItsScansAndTakesUndoings)
+{
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+        const char* const earlier = R"sql(
+create table scans (
+  id integer primary key autoincrement, host text not null, port integer not null, dbname text not null,
+  data_doc text not null, tip_doc text not null, nr_doc text not null, cod_bare text not null,
+  cant real not null, emitent text not null, id_terminal text not null, scanned_at text not null,
+  state text not null default 'waiting', txid integer, message text not null default '', settled_at text,
+  told integer not null default 0, acknowledged integer not null default 0);
+insert into scans (host, port, dbname, data_doc, tip_doc, nr_doc, cod_bare, cant, emitent, id_terminal,
+                   scanned_at, state)
+values ('db.example.com', 5432, 'nuv1', '2024-03-05', 'AVZ', '2', 'B1', 2, 'Ana', 'mwmskt',
+        '2026-12-12T10:00:00.000', 'stored'),
+       ('db.example.com', 5432, 'nuv1', '2024-03-05', 'AVZ', '2', 'B2', 1, 'Ana', 'mwmskt',
+        '2026-12-12T10:00:01.000', 'waiting');
+)sql";
+        ASSERT_EQ(sqlite3_exec(db.get(), earlier, nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ScanJournal journal(path);
+    ASSERT_EQ(journal.pendingHeads().size(), 1u);
+    EXPECT_EQ(journal.pendingHeads().front().barcode, QStringLiteral("B2"));
+    JournalScan undoing = scanOf(QStringLiteral("B1"), kServerA, -2);
+    undoing.reverses = journal.documentScans(kServerA, kDocument).back().id;
+    EXPECT_GT(journal.add(undoing), 0);
 }
 
 } // namespace

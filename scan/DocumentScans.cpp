@@ -1,0 +1,269 @@
+#include "scan/DocumentScans.h"
+
+#include "platform/db/SqlResource.h"
+#include "platform/ui/Look.h"
+#include "scan/ScanQueue.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QTableWidget* table(const QStringList& headers, QWidget* parent)
+{
+    auto* made = new QTableWidget(0, int(headers.size()), parent);
+    made->setHorizontalHeaderLabels(headers);
+    made->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    made->setSelectionBehavior(QAbstractItemView::SelectRows);
+    made->setSelectionMode(QAbstractItemView::SingleSelection);
+    made->setAlternatingRowColors(true);
+    made->verticalHeader()->hide();
+    made->horizontalHeader()->setStretchLastSection(true);
+    made->setWordWrap(false);
+    return made;
+}
+
+void setRow(QTableWidget& table, int row, const QStringList& cells)
+{
+    for (int column = 0; column < cells.size(); ++column)
+        table.setItem(row, column, new QTableWidgetItem(cells[column]));
+}
+
+QString timeOf(const QDateTime& at)
+{
+    const QLocale locale;
+    return at.date() == QDate::currentDate() ? locale.toString(at.time(), QStringLiteral("HH:mm:ss"))
+                                             : locale.toString(at, QLocale::ShortFormat);
+}
+
+QString quantityOf(double quantity)
+{
+    return QLocale().toString(quantity, 'g', 15);
+}
+
+} // namespace
+
+DocumentScans::DocumentScans(ScanQueue& scans, db::Connection& connection, QWidget* parent)
+    : QDialog(parent), scans_(scans), totals_(QStringLiteral("totals"), connection)
+{
+    setObjectName(QStringLiteral("mScanariDoc"));
+    setWindowTitle(QStringLiteral("Scans of the document"));
+    resize(415, 615);
+    totals_.setSql(db::sqlResource(QStringLiteral("scan/DocumentScans.totals.sql")));
+    totals_.setParamType(QStringLiteral("pDataDoc"), db::ParamType::Date);
+    buildPanels();
+    connect(&scans_, &ScanQueue::answered, this, [this](const ServerAnswer& answer) {
+        if (answer.request == totalsRequest_)
+            totalsAnswered(answer);
+    });
+    connect(&scans_, &ScanQueue::settled, this, [this](const JournalScan& scan) { scanSettled(scan); });
+}
+
+void DocumentScans::buildPanels()
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 8, 8, 8);
+
+    lblTitlu = new QLabel(this);
+    look::colourText(*lblTitlu, look::kChocolate, true);
+    column->addWidget(lblTitlu);
+
+    tabelScanari = table({QStringLiteral("Time"), QStringLiteral("Barcode"), QStringLiteral("Article"),
+                          QStringLiteral("Qty"), QStringLiteral("Outcome")},
+                         this);
+    column->addWidget(tabelScanari, 3);
+
+    ButtonAnuleaza = new QPushButton(QStringLiteral("Undo the scan…"), this);
+    column->addWidget(ButtonAnuleaza, 0, Qt::AlignLeft);
+
+    LayoutConfirmare = new QWidget(this);
+    lblConfirmare = new QLabel(LayoutConfirmare);
+    lblConfirmare->setWordWrap(true);
+    ButtonDa = new QPushButton(QStringLiteral("Undo it"), LayoutConfirmare);
+    ButtonNu = new QPushButton(QStringLiteral("Keep it"), LayoutConfirmare);
+    auto* confirm = new QVBoxLayout(LayoutConfirmare);
+    confirm->setContentsMargins(0, 0, 0, 0);
+    confirm->addWidget(lblConfirmare);
+    auto* answers = new QHBoxLayout;
+    answers->addWidget(ButtonDa);
+    answers->addWidget(ButtonNu);
+    answers->addStretch();
+    confirm->addLayout(answers);
+    column->addWidget(LayoutConfirmare);
+
+    lblOperatori = new QLabel(QStringLiteral("By operator, on the server:"), this);
+    column->addWidget(lblOperatori);
+    tabelOperatori = table({QStringLiteral("Operator"), QStringLiteral("Scans"), QStringLiteral("Quantity")}, this);
+    column->addWidget(tabelOperatori, 1);
+
+    lblStare = new QLabel(this);
+    lblStare->setWordWrap(true);
+    look::colourText(*lblStare, look::kChocolate);
+    column->addWidget(lblStare);
+
+    ButtonInchide = new QPushButton(QStringLiteral("Close"), this);
+    column->addWidget(ButtonInchide, 0, Qt::AlignRight);
+
+    for (QPushButton* button : {ButtonAnuleaza, ButtonDa, ButtonNu, ButtonInchide})
+        look::tomatoWhilePressed(*button);
+    connect(tabelScanari, &QTableWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
+    connect(ButtonAnuleaza, &QPushButton::clicked, this, [this] { askToUndo(); });
+    connect(ButtonDa, &QPushButton::clicked, this, [this] { undoSelected(); });
+    connect(ButtonNu, &QPushButton::clicked, this, [this] {
+        LayoutConfirmare->hide();
+        selectionChanged();
+    });
+    connect(ButtonInchide, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void DocumentScans::load(Shown shown)
+{
+    shown_ = std::move(shown);
+    lblTitlu->setText(
+        QStringLiteral("%1 %2: the scans of this terminal").arg(shown_.document.type, shown_.document.number));
+    lblStare->clear();
+    LayoutConfirmare->hide();
+    ButtonAnuleaza->setVisible(shown_.undoAllowed);
+    showJournal();
+    askTotals();
+}
+
+void DocumentScans::showJournal()
+{
+    const qint64 selected = selectedScan() ? selectedScan()->id : 0;
+    try {
+        journal_ = scans_.journal().documentScans(shown_.server, shown_.document);
+    } catch (const JournalError& e) {
+        journal_.clear();
+        lblStare->setText(e.message());
+    }
+    tabelScanari->clearContents();
+    tabelScanari->setRowCount(int(journal_.size()));
+    for (int row = 0; row < int(journal_.size()); ++row) {
+        const JournalScan& scan = journal_[size_t(row)];
+        setRow(*tabelScanari, row,
+               {timeOf(scan.scannedAt), scan.barcode, shown_.articleOf ? shown_.articleOf(scan.barcode) : QString(),
+                quantityOf(scan.quantity), outcomeOf(scan)});
+        if (scan.id == selected)
+            tabelScanari->selectRow(row);
+    }
+    tabelScanari->resizeColumnsToContents();
+    selectionChanged();
+}
+
+QString DocumentScans::outcomeOf(const JournalScan& scan) const
+{
+    switch (scan.state) {
+    case ScanState::Waiting:
+    case ScanState::Committing:
+        return QStringLiteral("waiting");
+    case ScanState::Refused:
+        return QStringLiteral("refused: %1").arg(scan.message);
+    case ScanState::Stored:
+        break;
+    }
+    if (scan.reverses != 0)
+        return QStringLiteral("stored, undoes an earlier scan");
+    return isUndone(scan) ? QStringLiteral("stored, undone") : QStringLiteral("stored");
+}
+
+bool DocumentScans::isUndone(const JournalScan& scan) const
+{
+    return std::any_of(journal_.begin(), journal_.end(), [&](const JournalScan& other) {
+        return other.reverses == scan.id && other.state != ScanState::Refused;
+    });
+}
+
+bool DocumentScans::canUndo(const JournalScan& scan) const
+{
+    return shown_.undoAllowed && scan.state == ScanState::Stored && scan.reverses == 0 && scan.quantity > 0 &&
+           scan.operatorCode == shown_.operatorCode && !isUndone(scan);
+}
+
+const JournalScan* DocumentScans::selectedScan() const
+{
+    const QList<QTableWidgetItem*> items = tabelScanari->selectedItems();
+    if (items.isEmpty())
+        return nullptr;
+    const int row = items.first()->row();
+    return row < int(journal_.size()) ? &journal_[size_t(row)] : nullptr;
+}
+
+void DocumentScans::selectionChanged()
+{
+    const JournalScan* scan = selectedScan();
+    ButtonAnuleaza->setEnabled(scan && canUndo(*scan) && LayoutConfirmare->isHidden());
+}
+
+void DocumentScans::askToUndo()
+{
+    const JournalScan* scan = selectedScan();
+    if (!scan || !canUndo(*scan))
+        return;
+    lblConfirmare->setText(
+        QStringLiteral("Undo the scan of %1, quantity %2, at %3? A row of %4 is added to the "
+                       "document; nothing is deleted.")
+            .arg(scan->barcode, quantityOf(scan->quantity), timeOf(scan->scannedAt), quantityOf(-scan->quantity)));
+    LayoutConfirmare->show();
+    ButtonAnuleaza->setEnabled(false);
+    ButtonNu->setFocus();
+}
+
+void DocumentScans::undoSelected()
+{
+    LayoutConfirmare->hide();
+    if (!selectedScan() || !shown_.undo)
+        return;
+    const JournalScan chosen = *selectedScan();
+    const QString refusal = shown_.undo(chosen);
+    lblStare->setText(refusal.isEmpty() ? QStringLiteral("Undoing the scan of %1…").arg(chosen.barcode) : refusal);
+    showJournal();
+}
+
+void DocumentScans::scanSettled(const JournalScan& scan)
+{
+    if (!isVisible() || scan.server != shown_.server || scan.document != shown_.document)
+        return;
+    if (scan.reverses != 0) {
+        lblStare->setText(
+            scan.state == ScanState::Stored
+                ? QStringLiteral("Undone: a row of %1 for %2 is stored.").arg(quantityOf(scan.quantity), scan.barcode)
+                : QStringLiteral("The server refused the undoing of %1: %2").arg(scan.barcode, scan.message));
+    }
+    showJournal();
+    askTotals();
+}
+
+void DocumentScans::askTotals()
+{
+    totals_.param(QStringLiteral("pDataDoc")).setValue(shown_.document.date);
+    totals_.param(QStringLiteral("pTipDoc")).setValue(shown_.document.type);
+    totals_.param(QStringLiteral("pNrDoc")).setValue(shown_.document.number);
+    totalsRequest_ = scans_.ask(shown_.server, totals_.statement());
+    lblOperatori->setText(QStringLiteral("By operator, on the server: reading…"));
+}
+
+void DocumentScans::totalsAnswered(const ServerAnswer& answer)
+{
+    if (!answer.rows) {
+        lblOperatori->setText(QStringLiteral("By operator, on the server: could not be read.\n%1")
+                                  .arg(answer.error.section(QLatin1Char('\n'), 0, 0)));
+        return;
+    }
+    lblOperatori->setText(QStringLiteral("By operator, on the server:"));
+    const db::Result& rows = *answer.rows;
+    tabelOperatori->clearContents();
+    tabelOperatori->setRowCount(rows.rows());
+    for (int row = 0; row < rows.rows(); ++row) {
+        setRow(*tabelOperatori, row,
+               {QString::fromUtf8(rows.value(row, 0)), QString::fromUtf8(rows.value(row, 1)),
+                quantityOf(QByteArray(rows.value(row, 2)).toDouble())});
+    }
+    tabelOperatori->resizeColumnsToContents();
+}
