@@ -9,6 +9,7 @@
 #include "platform/SoundPlayer.h"
 #include "platform/ui/ConfirmEdit.h"
 #include "platform/ui/ErrorBox.h"
+#include "scan/DocumentScans.h"
 #include "scan/u_dmWMS.h"
 #include "scan/u_mDocActiveWMS.h"
 #include "scan/u_mScaneazaWMS.h"
@@ -18,10 +19,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,6 +150,37 @@ int main(int argc, char* argv[])
         shot.shoot(scanning, visit.picture);
         scanning.reject();
     }
+
+    // Another terminal scans the same document: its rows come in by themselves.
+    shot.openDocument(QStringLiteral("10044"));
+    QApplication::setActiveWindow(&scanning); // others' scans are looked for in the window in use
+    shot.scan(QStringLiteral("5941000000059"));
+    shot.waitForOutcomes();
+    scanning.StringGrid1->selectRow(0);
+    app.dmCon.conNuv.write(QStringLiteral("insert into doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, cod_bare, cant, "
+                                          "emitent, id_terminal) select data_doc, tip_doc, nr_doc, '5941000000042', "
+                                          "2, 'ion', 'terminal 2' from doc where nr_doc = '10044'"),
+                           {});
+    if (!QTest::qWaitFor(
+            [&] {
+                return app.scans.quiet() && scanning.dsViewScanareStoc.isOpen() &&
+                       scanning.dsViewScanareStoc.locate(QStringLiteral("cod_bare"), QStringLiteral("5941000000042")) &&
+                       scanning.dsViewScanareStoc.currentValue(QStringLiteral("cant_scanata")).toInt() == 3;
+            },
+            10'000))
+        std::fprintf(stderr, "the other terminal's scans never came in\n");
+    shot.shoot(scanning, "scanning-live");
+
+    // Who scanned what, and the undoing of a scan, asked to be confirmed.
+    QTest::keyClick(scanning.Edit1, Qt::Key_F2);
+    DocumentScans& scans = *scanning.mScanariDoc;
+    QTest::qWaitFor([&] { return !scans.lblOperatori->text().endsWith(QStringLiteral("reading…")); }, 10'000);
+    scans.tabelScanari->selectRow(0);
+    shot.click(scans.ButtonAnuleaza);
+    shot.shoot(scans, "scans-list");
+    shot.click(scans.ButtonNu);
+    shot.click(scans.ButtonInchide);
+    scanning.reject();
 
     // The link goes once the document is open: the scans wait on the terminal.
     shot.openDocument(QStringLiteral("10044"));

@@ -400,6 +400,9 @@ void TmScaneazaWMS::scanSettled(const JournalScan& scan)
                 joinedLines({Label2->text(), QStringLiteral("Earlier scan of %1: stored.").arg(scan.barcode)}));
         else if (!scan.message.isEmpty())
             Label2->setText(QStringLiteral("The connection dropped, but the scan was stored."));
+        else if (scan.reverses != 0)
+            Label2->setText(QStringLiteral("The scan of %1 is undone: a row of %2 is stored.")
+                                .arg(scan.barcode, QLocale().toString(scan.quantity, 'g', 15)));
         journal.tell(scan.id);
     } else if (scan.state == ScanState::Refused) {
         mProc_.nuvPlay(QStringLiteral("beepERR.mp3"));

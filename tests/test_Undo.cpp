@@ -174,6 +174,7 @@ TEST_F(UndoTest, AnUndoneScanIsANegatedRowTheGridCountsAtOnceAndNoScanIsUndoneTw
     EXPECT_EQ(serverRows(), QStringLiteral("B1|2|Ion,B1|3|Ana,B1|-3|Ana"));
     EXPECT_EQ(gridRows(screen), QStringList{QStringLiteral("Apa|5|2")});
     EXPECT_EQ(list.lblStare->text(), QStringLiteral("Undone: a row of -3 for B1 is stored."));
+    EXPECT_EQ(screen.Label2->text(), QStringLiteral("The scan of B1 is undone: a row of -3 is stored."));
     EXPECT_EQ(journalRows(), (QStringList{QStringLiteral("B1|Apa|-3|stored, undoes an earlier scan"),
                                           QStringLiteral("B1|Apa|3|stored, undone")}));
     const std::vector<JournalScan> kept =
