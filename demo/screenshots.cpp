@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/SoundPlayer.h"
 #include "platform/ui/ConfirmEdit.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/ErrorBox.h"
 #include "scan/DocumentScans.h"
 #include "scan/u_dmWMS.h"
@@ -169,7 +170,11 @@ int main(int argc, char* argv[])
             },
             10'000))
         std::fprintf(stderr, "the other terminal's scans never came in\n");
+    // As on a desktop, wide enough for every column.
+    const QSize handheld = scanning.size();
+    scanning.resize(1000, 400);
     shot.shoot(scanning, "scanning-live");
+    scanning.resize(handheld);
 
     // Who scanned what, and the undoing of a scan, asked to be confirmed.
     QTest::keyClick(scanning.Edit1, Qt::Key_F2);

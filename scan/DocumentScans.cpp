@@ -25,7 +25,6 @@ QTableWidget* table(const QStringList& headers, QWidget* parent)
     made->setAlternatingRowColors(true);
     made->verticalHeader()->hide();
     made->horizontalHeader()->setStretchLastSection(true);
-    made->setWordWrap(false);
     return made;
 }
 
@@ -77,6 +76,15 @@ void DocumentScans::buildPanels()
     tabelScanari = table({QStringLiteral("Time"), QStringLiteral("Barcode"), QStringLiteral("Article"),
                           QStringLiteral("Qty"), QStringLiteral("Outcome")},
                          this);
+    // On a handheld's width: the article is cut short, the outcome (a
+    // refusal's words) wraps.
+    tabelScanari->setWordWrap(true);
+    tabelScanari->setTextElideMode(Qt::ElideRight);
+    QHeaderView* header = tabelScanari->horizontalHeader();
+    for (int fitted : {0, 1, 3})
+        header->setSectionResizeMode(fitted, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(2, QHeaderView::Interactive);
+    tabelScanari->setColumnWidth(2, 100);
     column->addWidget(tabelScanari, 3);
 
     ButtonAnuleaza = new QPushButton(QStringLiteral("Undo the scan…"), this);
@@ -153,7 +161,7 @@ void DocumentScans::showJournal()
         if (scan.id == selected)
             tabelScanari->selectRow(row);
     }
-    tabelScanari->resizeColumnsToContents();
+    tabelScanari->resizeRowsToContents();
     selectionChanged();
 }
 
