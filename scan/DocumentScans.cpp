@@ -138,6 +138,7 @@ void DocumentScans::load(Shown shown)
     lblStare->clear();
     LayoutConfirmare->hide();
     ButtonAnuleaza->setVisible(shown_.undoAllowed);
+    tabelScanari->clearSelection(); // a new visit chooses afresh
     showJournal();
     askTotals();
 }
