@@ -276,7 +276,7 @@ JournalCost journalWrites(int writes)
     size_t next = 0;
     cost.settle = timeRuns(writes, [&] {
         const qint64 id = ids[next++];
-        journal.setCommitting(id, id);
+        journal.setCommitting(id, id, QString());
         journal.setStored(id);
     });
 

@@ -38,6 +38,8 @@ insert into articol (articol, cod_bare, da_nu_stocabil, um) values
     ('Ulei floarea soarelui 1L',     '5941000000073', true,  'buc'),
     ('Zahar tos 1kg',                '5941000000080', true,  'buc'),
     ('Punga biodegradabila',         '5941000000097', false, 'buc'),
+    -- received in cartons of twelve, whose GS1-128 label gives the count
+    ('Apa plata Izvor 2L',           '5941000000100', true,  'buc'),
     ('Articol retras',               '0000000000000', true,  'buc');
 
 insert into locatie (locatie, magazie) values
@@ -71,6 +73,7 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant) values
     (current_date, 'AVZ', '10044', 'Detergent lichid 2L', 3),
     (current_date - 1, 'NIR', '2210', 'Apa minerala Izvor 0.5L', 24),
     (current_date - 1, 'NIR', '2210', 'Apa minerala Izvor 0.5L bax', 4),
+    (current_date - 1, 'NIR', '2210', 'Apa plata Izvor 2L', 12),
     (current_date - 1, 'NP', '318', 'Faina alba 000 1kg', 5),
     (current_date - 1, 'NP', '318', 'Ulei floarea soarelui 1L', 5),
     (current_date - 2, 'Inv', '7', 'Cafea boabe Lavazza 1kg', 8),

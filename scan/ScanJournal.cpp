@@ -165,14 +165,18 @@ ScanJournal::ScanJournal(const QString& path) : path_(path)
 
 void ScanJournal::upgrade()
 {
-    bool current = false;
-    {
-        Statement columns(*this, "hasReverses");
-        current = columns.next() && columns.integer(0) > 0;
+    // The columns later versions added, and the statement that adds each.
+    for (const auto& [column, adding] : {std::pair{"reverses", "addReverses"}, std::pair{"gtin", "addGtin"}}) {
+        bool present = false;
+        {
+            Statement columns(*this, "hasColumn");
+            columns.bind(1, QString::fromLatin1(column));
+            present = columns.next() && columns.integer(0) > 0;
+        }
+        if (!present &&
+            sqlite3_exec(db_.get(), journalSql(adding).toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail("upgraded");
     }
-    if (!current &&
-        sqlite3_exec(db_.get(), journalSql("upgrade").toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail("upgraded");
 }
 
 ScanJournal::~ScanJournal() = default;
@@ -192,7 +196,8 @@ qint64 ScanJournal::add(const JournalScan& scan)
         .bind(8, scan.quantity)
         .bind(9, scan.operatorCode)
         .bind(10, scan.terminal)
-        .bind(11, scan.scannedAt.toString(Qt::ISODateWithMs));
+        .bind(11, scan.scannedAt.toString(Qt::ISODateWithMs))
+        .bind(13, scan.gtin);
     if (scan.reverses != 0)
         statement.bind(12, scan.reverses);
     statement.run();
@@ -229,6 +234,7 @@ std::vector<JournalScan> ScanJournal::scans(Statement& statement)
         s.transactionId = statement.integer(13);
         s.message = statement.text(14);
         s.reverses = statement.integer(15);
+        s.gtin = statement.text(16);
         found.push_back(std::move(s));
     }
     return found;
@@ -239,7 +245,8 @@ std::vector<JournalScan> ScanJournal::pendingHeads()
     return scans("pendingHeads");
 }
 
-void ScanJournal::setState(qint64 id, ScanState state, qint64 transactionId, const QString& message)
+void ScanJournal::setState(qint64 id, ScanState state, qint64 transactionId, const QString& message,
+                           const QString& barcode)
 {
     Statement(*this, "setState")
         .bind(1, id)
@@ -247,12 +254,13 @@ void ScanJournal::setState(qint64 id, ScanState state, qint64 transactionId, con
         .bind(3, transactionId)
         .bind(4, message)
         .bind(5, QDateTime::currentDateTime().toString(Qt::ISODateWithMs))
+        .bind(6, barcode)
         .run();
 }
 
-void ScanJournal::setCommitting(qint64 id, qint64 transactionId)
+void ScanJournal::setCommitting(qint64 id, qint64 transactionId, const QString& storedBarcode)
 {
-    setState(id, ScanState::Committing, transactionId, QString());
+    setState(id, ScanState::Committing, transactionId, QString(), storedBarcode);
 }
 
 void ScanJournal::setWaiting(qint64 id, const QString& why)

@@ -56,6 +56,9 @@ struct JournalScan {
     qint64 transactionId = 0;
     QString message;     // a refusal's words, or why the last try did not reach the server
     qint64 reverses = 0; // the scan this one undoes, with the negated quantity; 0: none
+    // A GS1 label's GTIN-14: the server stores the form of it its articles
+    // use, barcode (the 13-digit form, say) when none has any.
+    QString gtin;
 };
 
 // What of one document is not yet known stored or refused.
@@ -90,8 +93,8 @@ public:
     qint64 add(const JournalScan& scan);
     // The oldest unsettled scan of each server, oldest first.
     std::vector<JournalScan> pendingHeads();
-    // The id is kept before the COMMIT is sent.
-    void setCommitting(qint64 id, qint64 transactionId);
+    // The id is kept before the COMMIT is sent, with the barcode as written.
+    void setCommitting(qint64 id, qint64 transactionId, const QString& storedBarcode);
     // Known not stored: it is sent again; why says what kept it back.
     void setWaiting(qint64 id, const QString& why);
     void setStored(qint64 id);
@@ -121,7 +124,8 @@ private:
 
     sqlite3_stmt* prepared(const char* name);
 
-    void setState(qint64 id, ScanState state, qint64 transactionId, const QString& message);
+    void setState(qint64 id, ScanState state, qint64 transactionId, const QString& message,
+                  const QString& barcode = QString());
     std::vector<JournalScan> scans(Statement& statement);
     std::vector<JournalScan> scans(const char* name);
     void upgrade();

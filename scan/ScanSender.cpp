@@ -1,6 +1,7 @@
 #include "scan/ScanSender.h"
 
 #include "platform/db/SqlResource.h"
+#include "scan/Gs1.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -267,6 +268,18 @@ ScanSender::Step ScanSender::advance(Link& link, JournalScan scan)
     return send(link, scan);
 }
 
+void ScanSender::bindGtinForms(db::SqlStatement& insert, const QString& gtin)
+{
+    gs1::Label label;
+    label.gtin14 = gtin;
+    const std::vector<QString> forms = gtin.isEmpty() ? std::vector<QString>{} : label.gtinForms();
+    for (const int digits : {13, 14, 12, 8}) {
+        const auto form =
+            std::find_if(forms.begin(), forms.end(), [&](const QString& f) { return f.size() == digits; });
+        insert.param(QStringLiteral("pGtin%1").arg(digits)).setValue(form == forms.end() ? QVariant() : *form);
+    }
+}
+
 bool ScanSender::isWatched(const JournalScan& scan) const
 {
     return watched_ && watched_->server == scan.server && watched_->document == scan.document;
@@ -296,6 +309,7 @@ ScanSender::Step ScanSender::send(Link& link, JournalScan& scan)
     insert.param(QStringLiteral("pCodBare")).setValue(scan.barcode);
     insert.param(QStringLiteral("pCant")).setValue(scan.quantity);
     insert.param(QStringLiteral("pIdTerminal")).setValue(scan.terminal);
+    bindGtinForms(insert, scan.gtin);
     // The grid is read with the last scan of its document, not after each
     // of a backlog.
     int unsettled = 0;
@@ -305,9 +319,12 @@ ScanSender::Step ScanSender::send(Link& link, JournalScan& scan)
     }
     const bool withRead = isWatched(scan) && unsettled == 1;
     db::ScanWriteSteps steps;
-    steps.beforeCommit = [&](qint64 transactionId) {
+    steps.beforeCommit = [&](qint64 transactionId, const db::Result& written) {
         stepHook_(ScanStep::Written);
-        journal_->setCommitting(scan.id, transactionId);
+        // A GS1 label's barcode is the form of its GTIN the server chose.
+        if (written.rows() == 1)
+            scan.barcode = QString::fromUtf8(written.value(0, 0));
+        journal_->setCommitting(scan.id, transactionId, scan.barcode);
         scan.transactionId = transactionId;
     };
     steps.commitSent = [&] { stepHook_(ScanStep::CommitSent); };

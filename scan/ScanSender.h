@@ -126,6 +126,9 @@ private:
     // Whether the server's address is known; if not, looks it up and
     // tries again once it is.
     bool resolve(Link& link, const ScanServer& server);
+    // The forms of a GS1 label's GTIN the server tries, in order; all null
+    // for a code stored as typed.
+    static void bindGtinForms(db::SqlStatement& insert, const QString& gtin);
     bool isWatched(const JournalScan& scan) const;
     // A scan of the watched document is stored: the document's figures
     // move by it, and are no sign of others' scans.

@@ -10,6 +10,7 @@
 #include "platform/ui/ModalShow.h"
 #include "platform/ui/NumberBox.h"
 #include "scan/DocumentScans.h"
+#include "scan/Gs1.h"
 #include "scan/Reconciliation.h"
 #include "scan/ScanQueue.h"
 #include "scan/u_dmWMS.h"
@@ -58,6 +59,30 @@ QString joinedLines(const QStringList& lines)
     return kept.join(QLatin1Char('\n'));
 }
 
+// What a GS1 label says beside its article, for the operator to read.
+QString gs1Words(const gs1::Label& label, double quantity)
+{
+    const QLocale locale;
+    QStringList details;
+    if (!label.lot.isEmpty())
+        details << QStringLiteral("lot %1").arg(label.lot);
+    if (label.expiry)
+        details << QStringLiteral("expiry %1").arg(locale.toString(*label.expiry, QLocale::ShortFormat));
+    if (!label.serial.isEmpty())
+        details << QStringLiteral("serial %1").arg(label.serial);
+    if (!label.sscc.isEmpty())
+        details << QStringLiteral("pallet %1").arg(label.sscc);
+    QStringList lines{QStringLiteral("GS1 label: %1 of GTIN %2%3.")
+                          .arg(locale.toString(quantity, 'g', 15), label.gtin14,
+                               label.contents ? QStringLiteral(" (contents)") : QString())};
+    if (!details.isEmpty())
+        lines << details.join(QLatin1String(", ")) + QLatin1Char('.');
+    if (label.expiry && *label.expiry < QDate::currentDate())
+        lines << QStringLiteral("Expired: the expiry date, %1, has passed.")
+                     .arg(locale.toString(*label.expiry, QLocale::ShortFormat));
+    return lines.join(QLatin1Char('\n'));
+}
+
 QWidget* panel(QWidget* parent, int height)
 {
     auto* widget = new QWidget(parent);
@@ -69,10 +94,10 @@ QWidget* panel(QWidget* parent, int height)
 } // namespace
 
 TmScaneazaWMS::TmScaneazaWMS(const ErrorHandler& errors, TdmCon& dmCon, const TdmWMS& dmWMS, TmProc& mProc,
-                             ScanQueue& scans, QString title, bool undoAllowed)
+                             ScanQueue& scans, QString title, ScanningRules rules)
     : dsViewScanareStoc(QStringLiteral("dsViewScanareStoc"), dmCon.conNuv),
       PgSQL1(QStringLiteral("PgSQL1"), dmCon.conNuv), PgSQL2(QStringLiteral("PgSQL2"), dmCon.conNuv), errors_(errors),
-      dmCon_(dmCon), dmWMS_(dmWMS), mProc_(mProc), scans_(scans), title_(std::move(title)), undoAllowed_(undoAllowed)
+      dmCon_(dmCon), dmWMS_(dmWMS), mProc_(mProc), scans_(scans), title_(std::move(title)), rules_(rules)
 {
     setObjectName(QStringLiteral("mScaneazaWMS"));
     setWindowTitle(QStringLiteral("mScaneazaWMS"));
@@ -344,7 +369,12 @@ void TmScaneazaWMS::recordScan(const QString& barcode)
     // Emptied whatever happens, or the scanner's next code would be typed
     // after this one.
     const auto emptied = qScopeGuard([this] { Edit1->clearConfirmed(); });
-    if (barcode.size() > kBarcodeLength) {
+    const gs1::Reading label = rules_.gs1 ? gs1::read(barcode, QDate::currentDate()) : gs1::Reading{};
+    if (label.kind == gs1::Kind::Refused) {
+        refuseAloud(label.why);
+        return;
+    }
+    if (label.kind == gs1::Kind::Plain && barcode.size() > kBarcodeLength) {
         refuseAloud(QStringLiteral("The barcode %1… has %2 characters, more than the %3 a scan can hold: it was not "
                                    "taken.")
                         .arg(barcode.left(16))
@@ -358,6 +388,12 @@ void TmScaneazaWMS::recordScan(const QString& barcode)
     scan.document = document();
     scan.barcode = barcode;
     scan.quantity = NumberBox1->value();
+    if (label.kind == gs1::Kind::Label) {
+        // The server stores the form of the GTIN its articles use.
+        scan.barcode = label.label.defaultForm();
+        scan.gtin = label.label.gtin14;
+        scan.quantity *= double(label.label.count.value_or(1));
+    }
     scan.operatorCode = dmCon_.glUser;
     scan.terminal = title_;
     scan.scannedAt = QDateTime::currentDateTime();
@@ -373,10 +409,12 @@ void TmScaneazaWMS::recordScan(const QString& barcode)
         return;
     }
     // Taken: the next scan is counted one by one again, whatever the server says.
-    Label2->clear();
+    const QString said = label.kind == gs1::Kind::Label ? gs1Words(label.label, scan.quantity) : QString();
+    Label2->setText(said);
     NumberBox1->setValue(1);
     if (scans_.offline()) {
         sayKept();
+        Label2->setText(joinedLines({Label2->text(), said}));
     }
     showJournal();
 }
@@ -588,7 +626,7 @@ void TmScaneazaWMS::ButtonScanariClick()
     mScanariDoc->load({.server = server(),
                        .document = document(),
                        .operatorCode = dmCon_.glUser,
-                       .undoAllowed = undoAllowed_,
+                       .undoAllowed = rules_.undo,
                        .articleOf = [this](const QString& barcode) { return articleOf(barcode); },
                        .undo = [this](const JournalScan& scan) { return undoScan(scan); }});
     showModal(*mScanariDoc, [this](int) { Edit1->setFocus(); });

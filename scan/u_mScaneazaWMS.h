@@ -23,6 +23,12 @@ class TdmCon;
 class TdmWMS;
 class TmProc;
 
+// What a site allows on the scanning screen.
+struct ScanningRules {
+    bool undo = true; // an operator may undo a scan of theirs
+    bool gs1 = true;  // GS1 labels are read for their article and count
+};
+
 // Scanning goods into one document: each barcode entered becomes a scan in
 // the terminal's journal at once, and then one row of doc_poz_marfa_tm,
 // sent by the scan queue; the screen shows and sounds what became of it,
@@ -30,10 +36,9 @@ class TmProc;
 class TmScaneazaWMS : public QDialog {
     Q_OBJECT
 public:
-    // title: the terminal identifier stored with each scan; undoAllowed:
-    // whether an operator may undo a scan of theirs.
+    // title: the terminal identifier stored with each scan.
     TmScaneazaWMS(const ErrorHandler& errors, TdmCon& dmCon, const TdmWMS& dmWMS, TmProc& mProc, ScanQueue& scans,
-                  QString title, bool undoAllowed);
+                  QString title, ScanningRules rules);
 
     // Set by the document list before showing.
     QDate pDataDoc;
@@ -120,7 +125,7 @@ private:
     TmProc& mProc_;
     ScanQueue& scans_;
     const QString title_;
-    const bool undoAllowed_;
+    const ScanningRules rules_;
 
     // This document's scans not yet known stored or refused, by barcode.
     std::vector<UnsettledBarcode> unsettled_;

@@ -60,6 +60,12 @@ ScanSender::Options sendingOptions(const DeploymentSettings& settings, const Tdm
             .liveIntervalMs = std::clamp(settings.integer(QStringLiteral("scanning/liveSeconds"), 2), 0, 3600) * 1000};
 }
 
+ScanningRules scanningRules(const DeploymentSettings& settings)
+{
+    return {.undo = settings.integer(QStringLiteral("scanning/undo"), 1) != 0,
+            .gs1 = settings.integer(QStringLiteral("scanning/gs1"), 1) != 0};
+}
+
 } // namespace
 
 AppEnvironment AppEnvironment::ofProcess()
@@ -91,7 +97,7 @@ WmsApp::WmsApp(AppEnvironment environment)
       mLocatiiMagArt(errors_, dmCon),
       mLogin(errors_, dmCon, settings_, environment_.homeFolder, environment_.windows, title_),
       mProc(environment_.homeFolder),
-      mScaneazaWMS(errors_, dmCon, dmWMS, mProc, scans, title_, settings_.integer(QStringLiteral("scanning/undo"), 1) != 0)
+      mScaneazaWMS(errors_, dmCon, dmWMS, mProc, scans, title_, scanningRules(settings_))
 {
 }
 // clang-format on

@@ -238,7 +238,7 @@ protected:
         const db::Statement readStatement{read, {}};
         return on.writeScan(insertOf(code),
                             {.beforeCommit =
-                                 [this](qint64 id) {
+                                 [this](qint64 id, const db::Result&) {
                                      kept = id;
                                      beforeCommit();
                                  },

@@ -42,7 +42,7 @@ TEST_F(ScanJournalTest, WhatIsWrittenIsThereForTheNextRunWhole)
     {
         ScanJournal journal(path);
         first = journal.add(scanOf(QStringLiteral("B1"), kServerA, 5));
-        journal.setCommitting(first, 4242);
+        journal.setCommitting(first, 4242, QStringLiteral("B1"));
     }
     ScanJournal again(path);
     const std::vector<JournalScan> pending = again.pendingHeads();
@@ -77,7 +77,7 @@ TEST_F(ScanJournalTest, EachServerSendsItsOldestScanFirstAndOneServerDoesNotHold
     EXPECT_EQ(heads[0].id, a2);
     EXPECT_EQ(journal.unsettledCount(), 1);
     // A scan known not stored waits again, in its place.
-    journal.setCommitting(a2, 7);
+    journal.setCommitting(a2, 7, QString());
     journal.setWaiting(a2, QStringLiteral("the link dropped"));
     EXPECT_EQ(journal.pendingHeads().front().state, ScanState::Waiting);
 }

@@ -537,7 +537,7 @@ ScanWrite Connection::writeScan(const Statement& write, const ScanWriteSteps& st
 
     const qint64 transactionId = QByteArray(id.value(0, 0)).toLongLong();
     try {
-        steps.beforeCommit(transactionId);
+        steps.beforeCommit(transactionId, written);
     } catch (...) {
         // Closing the connection rolls the transaction back.
         disconnect();

@@ -69,9 +69,10 @@ struct ScanWrite {
 
 // What the caller does between the steps of a scan's transaction.
 struct ScanWriteSteps {
-    // With the transaction's id, before COMMIT is sent: the id must be kept
-    // where it survives us. Throwing stops the transaction, uncommitted.
-    std::function<void(qint64 transactionId)> beforeCommit;
+    // With the transaction's id and the write's own answer (the rows it
+    // returned), before COMMIT is sent: the id must be kept where it
+    // survives us. Throwing stops the transaction, uncommitted.
+    std::function<void(qint64 transactionId, const Result& written)> beforeCommit;
     // COMMIT is on its way to the server.
     std::function<void()> commitSent = [] {};
     // The server answered COMMIT: the row is stored.

@@ -23,6 +23,13 @@ void ConfirmEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // The group separator (0x1D) a scanner sends inside a GS1 code: a line
+    // edit drops control characters, and the code would lose its fields' ends.
+    if (event->text() == QString(QChar(0x1D))) {
+        insert(event->text());
+        event->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
 }
 

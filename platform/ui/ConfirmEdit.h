@@ -7,7 +7,8 @@
 class ErrorHandler;
 
 // A line edit whose text is confirmed by Enter or by the focus leaving it,
-// and only when it changed since it was last confirmed. The handler runs
+// and only when it changed since it was last confirmed. It keeps the group
+// separator (0x1D) a barcode scanner types. The handler runs
 // through the error guard; when it fails, the text stays unconfirmed, so the
 // next Enter tries again.
 class ConfirmEdit : public QLineEdit {
