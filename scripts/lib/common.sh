@@ -28,7 +28,7 @@ media_packages() {
 project_packages() {
     echo cmake ninja-build g++ pkg-config \
         qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev libgl-dev libgstreamer1.0-dev \
-        libpq-dev libsqlite3-dev postgresql-15 postgresql-client-15 pgbouncer openssl \
+        libpq-dev libsqlite3-dev postgresql-15 postgresql-client-15 pgbouncer openssl scdoc librsvg2-bin \
         googletest libgtest-dev libgmock-dev ca-certificates \
         $(media_packages)
 }
