@@ -133,6 +133,20 @@ void PrintTo(const ScanCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// The scanning screen of AVZ 1, opened from the list as an operator opens it.
+TmScaneazaWMS& openDocument(AppFixture& f)
+{
+    f.app().dmWMS.dsDocWMS.param(QStringLiteral("pEuPL")).setValue(QStringLiteral("PL1"));
+    TmDocActiveWMS& list = f.app().mDocActiveWMS;
+    list.show();
+    QTest::mouseClick(list.ButtonCauta, Qt::LeftButton);
+    QTest::mouseClick(list.ButtonScaneaza, Qt::LeftButton);
+    TmScaneazaWMS& screen = f.app().mScaneazaWMS;
+    QApplication::setActiveWindow(&screen);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&screen));
+    return screen;
+}
+
 class Gs1ScanTest : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(Gs1ScanTest, WhatReachesTheServerTheGridTheSoundAndTheLabel)
@@ -143,15 +157,9 @@ TEST_P(Gs1ScanTest, WhatReachesTheServerTheGridTheSoundAndTheLabel)
     f.targetCompany();
     QStringList played;
     f.app().dmCon.glUser = QStringLiteral("Ana");
-    f.app().dmWMS.dsDocWMS.param(QStringLiteral("pEuPL")).setValue(QStringLiteral("PL1"));
     f.app().mProc.MediaPlayer1 = std::make_unique<RecordingPlayer>(played);
-    TmDocActiveWMS& list = f.app().mDocActiveWMS;
-    list.show();
-    QTest::mouseClick(list.ButtonCauta, Qt::LeftButton);
-    QTest::mouseClick(list.ButtonScaneaza, Qt::LeftButton);
-    TmScaneazaWMS& screen = f.app().mScaneazaWMS;
-    QApplication::setActiveWindow(&screen);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    TmScaneazaWMS& screen = openDocument(f);
+    ASSERT_TRUE(screen.isActiveWindow()) << "keys reach the box only in the active window";
 
     if (c.box != 1) {
         screen.NumberBox1->selectAll();
@@ -222,14 +230,8 @@ TEST(Gs1SettingTest, ASiteThatTurnsGs1OffStoresEveryCodeAsTyped)
     AppFixture f({.extraSettings = QStringLiteral("\n[scanning]\ngs1=0\n")});
     f.company.exec(QString::fromUtf8(kCompany));
     f.targetCompany();
-    f.app().dmWMS.dsDocWMS.param(QStringLiteral("pEuPL")).setValue(QStringLiteral("PL1"));
-    TmDocActiveWMS& list = f.app().mDocActiveWMS;
-    list.show();
-    QTest::mouseClick(list.ButtonCauta, Qt::LeftButton);
-    QTest::mouseClick(list.ButtonScaneaza, Qt::LeftButton);
-    TmScaneazaWMS& screen = f.app().mScaneazaWMS;
-    QApplication::setActiveWindow(&screen);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    TmScaneazaWMS& screen = openDocument(f);
+    ASSERT_TRUE(screen.isActiveWindow()) << "keys reach the box only in the active window";
     QTest::keyClicks(screen.Edit1, QStringLiteral("(01)05940000000011(30)12"));
     QTest::keyClick(screen.Edit1, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.app().scans.quiet(); }, 20'000));
@@ -247,14 +249,8 @@ TEST(Gs1OfflineTest, LabelsScannedOfflineAreStoredInTheirArticlesFormOnceTheLink
     f.company.exec(QString::fromUtf8(kCompany));
     f.targetCompany();
     f.app().dmCon.conNuv.setPort(link.port());
-    f.app().dmWMS.dsDocWMS.param(QStringLiteral("pEuPL")).setValue(QStringLiteral("PL1"));
-    TmDocActiveWMS& list = f.app().mDocActiveWMS;
-    list.show();
-    QTest::mouseClick(list.ButtonCauta, Qt::LeftButton);
-    QTest::mouseClick(list.ButtonScaneaza, Qt::LeftButton);
-    TmScaneazaWMS& screen = f.app().mScaneazaWMS;
-    QApplication::setActiveWindow(&screen);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    TmScaneazaWMS& screen = openDocument(f);
+    ASSERT_TRUE(screen.isActiveWindow()) << "keys reach the box only in the active window";
 
     link.blackHole();
     for (const char* code : {"(01)05940000000028(30)6", "(02)05940000000011(37)12", "(01)05940000000028"}) {
