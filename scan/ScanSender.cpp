@@ -72,6 +72,7 @@ void ScanSender::watch(ScanServer server, DocumentKey document, db::Statement re
     // The screen read the grid itself: the first look reads it again, or a
     // scan stored between that read and this look would be missed.
     seen_.reset();
+    gridReadAt_ = {};
     startProbing();
 }
 
@@ -348,6 +349,7 @@ ScanSender::Step ScanSender::send(Link& link, JournalScan& scan)
             emit settled(scan);
             refreshWanted_ = refreshWanted_ || isWatched(scan);
         } else if (withRead) {
+            gridReadAt_ = Clock::now();
             emit gridRead({scan.server, scan.document,
                            written.readError ? nullptr : std::make_shared<const db::Result>(std::move(written.read)),
                            written.readError ? written.readError->message() : QString()});
@@ -408,9 +410,12 @@ void ScanSender::probeWatched()
     if (busy_ || !watched_ || !journal_)
         return;
     Link& link = linkFor(watched_->server);
-    // A link that failed is tried again by the scans' own pauses; and while
-    // a scan of ours is on its way, the read that comes with it is newer.
-    if (Clock::now() < link.retryAt || !resolve(link, watched_->server))
+    // A link that failed is tried again by the scans' own pauses. While the
+    // operator scans, each scan's own read brings the others' scans too: a
+    // look is for a terminal that waits.
+    if (Clock::now() < link.retryAt ||
+        Clock::now() - gridReadAt_ < std::chrono::milliseconds(options_.liveIntervalMs) ||
+        !resolve(link, watched_->server))
         return;
     busy_ = true;
     try {
@@ -463,6 +468,7 @@ void ScanSender::readWatched()
 void ScanSender::readGrid(Link& link, bool live)
 {
     GridRead answer{watched_->server, watched_->document, nullptr, QString(), live};
+    gridReadAt_ = Clock::now();
     try {
         answer.rows =
             std::make_shared<const db::Result>(link.connection->read(watched_->read.sql, watched_->read.params));

@@ -157,6 +157,9 @@ private:
     // The watched document's figures as its grid on screen shows them;
     // none until read.
     std::optional<DocumentScans> seen_;
+    // When the watched document's grid was last read, with a scan of ours
+    // or by a look: a grid younger than the interval needs no look.
+    Clock::time_point gridReadAt_{};
     bool live_ = true;
     QTimer probe_{this};
     bool refreshWanted_ = false;
