@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 // The last company and operator code typed at login, kept in "nuvmob.json"
@@ -12,4 +13,6 @@ struct RememberedLogin {
     static RememberedLogin load(const QString& path);
     // Replaces the file as a whole; throws Error when it cannot be written.
     void save(const QString& path) const;
+
+    Q_DECLARE_TR_FUNCTIONS(RememberedLogin)
 };

@@ -125,7 +125,7 @@ QString TmLogin::downloadMissingSounds()
     // opening of the login would only train operators to dismiss it.
     if (const QString unset = settings_.missing({key}); !unset.isEmpty()) {
         if (!soundsUrlReported_)
-            qWarning().noquote() << QStringLiteral("%1; the sound files are not fetched.").arg(unset);
+            qWarning().noquote() << tr("%1; the sound files are not fetched.").arg(unset);
         soundsUrlReported_ = true;
         return {};
     }
@@ -138,7 +138,7 @@ QString TmLogin::downloadMissingSounds()
         const Download download = downloadFile(url, path, soundTimeoutMs);
         if (download.failure.isEmpty())
             continue;
-        failures << QStringLiteral("Could not download %1 from %2: %3").arg(name, url.toString(), download.failure);
+        failures << tr("Could not download %1 from %2: %3").arg(name, url.toString(), download.failure);
         // A server that stopped answering would keep the operator waiting
         // once more for every file; the next showing tries again.
         if (download.timedOut)

@@ -46,12 +46,18 @@ public:
 
 class Shooter {
 public:
-    Shooter(WmsApp& app, QString folder) : app_(app), folder_(std::move(folder)) {}
+    // English pictures by their name alone; another language's with its code
+    // after the name ("menu-before-login-ro.png").
+    Shooter(WmsApp& app, QString folder)
+        : app_(app), folder_(std::move(folder)),
+          suffix_(app.language().code() == QLatin1String("en") ? QString() : u'-' + app.language().code())
+    {
+    }
 
     void shoot(QWidget& widget, const char* name)
     {
         QTest::qWait(30);
-        const QString path = QDir(folder_).filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+        const QString path = QDir(folder_).filePath(QString::fromLatin1(name) + suffix_ + QStringLiteral(".png"));
         if (!widget.grab().save(path))
             std::fprintf(stderr, "could not write %s\n", qPrintable(path));
     }
@@ -83,6 +89,7 @@ public:
 private:
     WmsApp& app_;
     QString folder_;
+    QString suffix_;
 };
 
 } // namespace

@@ -47,15 +47,15 @@ QString DeploymentSettings::missing(const QStringList& keys) const
 {
     const QString needed = keys.join(QLatin1String(", "));
     if (path_.isEmpty() && candidates_.size() == 1)
-        return QStringLiteral("The settings file %1 does not exist; it must set %2").arg(candidates_.first(), needed);
+        return tr("The settings file %1 does not exist; it must set %2").arg(candidates_.first(), needed);
     if (path_.isEmpty())
-        return QStringLiteral("No settings file found (looked for %1); it must set %2")
+        return tr("No settings file found (looked for %1); it must set %2")
             .arg(candidates_.join(QLatin1String(", ")), needed);
     for (const QString& key : keys) {
         if (const QString problem = unreadable({key}); !problem.isEmpty())
             return problem;
         if (!values_.contains(key))
-            return QStringLiteral("The setting %1 is missing from %2").arg(key, path_);
+            return tr("The setting %1 is missing from %2").arg(key, path_);
     }
     return {};
 }
@@ -64,8 +64,8 @@ QString DeploymentSettings::unreadable(const QStringList& keys) const
 {
     for (const QString& key : keys) {
         if (unreadable_.contains(key))
-            return QStringLiteral("The setting %1 in %2 holds a comma outside quotes; write its value in double "
-                                  "quotes")
+            return tr("The setting %1 in %2 holds a comma outside quotes; write its value in double "
+                      "quotes")
                 .arg(key, path_);
     }
     return {};

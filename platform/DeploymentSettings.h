@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -8,6 +9,8 @@
 // database password and the central host. A missing file or key is not an
 // error until something needs it.
 class DeploymentSettings {
+    Q_DECLARE_TR_FUNCTIONS(DeploymentSettings)
+
 public:
     // Reads the first of the candidate files that exists.
     static DeploymentSettings load(const QStringList& candidates);

@@ -1,5 +1,6 @@
 #include "platform/Download.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -41,9 +42,9 @@ Download downloadFile(const QUrl& url, const QString& path, int timeoutMs, int m
     const bool redirectRefused =
         error == QNetworkReply::TooManyRedirectsError || error == QNetworkReply::InsecureRedirectError;
     if (error == QNetworkReply::OperationCanceledError)
-        failure = QStringLiteral("no answer within %1 s").arg(timeoutMs / 1000.0);
+        failure = QCoreApplication::translate("Download", "no answer within %1 s").arg(timeoutMs / 1000.0);
     else if (status != 0 && (status < 200 || status >= 300) && !redirectRefused)
-        failure = QStringLiteral("the server answered %1 %2")
+        failure = QCoreApplication::translate("Download", "the server answered %1 %2")
                       .arg(status)
                       .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
     else if (error != QNetworkReply::NoError)

@@ -1,5 +1,6 @@
 #include "platform/MediaCheck.h"
 
+#include <QCoreApplication>
 #include <QMediaFormat>
 #include <QStringList>
 
@@ -79,7 +80,7 @@ QString gstreamerProblem()
     if (!gst_init_check(nullptr, nullptr, &error)) {
         const QString why = error ? QString::fromUtf8(error->message) : QString();
         g_clear_error(&error);
-        return QStringLiteral("Sounds are off: GStreamer could not start (%1).").arg(why);
+        return QCoreApplication::translate("MediaCheck", "Sounds are off: GStreamer could not start (%1).").arg(why);
     }
     QStringList missing;
     QStringList packages;
@@ -93,13 +94,14 @@ QString gstreamerProblem()
             need(QString::fromLatin1(piece.element), QString::fromLatin1(piece.package));
     }
     if (!hasMp3Decoder())
-        need(QStringLiteral("an MP3 decoder"), QString::fromLatin1(kDecoderPackage));
+        need(QCoreApplication::translate("MediaCheck", "an MP3 decoder"), QString::fromLatin1(kDecoderPackage));
     if (!hasAudioSink())
-        need(QStringLiteral("an audio output"), QString::fromLatin1(kSinkPackages));
+        need(QCoreApplication::translate("MediaCheck", "an audio output"), QString::fromLatin1(kSinkPackages));
     if (missing.isEmpty())
         return {};
-    return QStringLiteral("Sounds are off: GStreamer lacks %1. Install the Debian packages %2, then start the "
-                          "client again.")
+    return QCoreApplication::translate(
+               "MediaCheck", "Sounds are off: GStreamer lacks %1. Install the Debian packages %2, then start the "
+                             "client again.")
         .arg(missing.join(QLatin1String(", ")), packages.join(QLatin1String(", ")));
 }
 
@@ -111,8 +113,9 @@ QString qtMediaProblem()
     mp3.setAudioCodec(QMediaFormat::AudioCodec::MP3);
     if (mp3.isSupported(QMediaFormat::Decode))
         return {};
-    return QStringLiteral("Sounds are off: the system's media framework cannot decode MP3 files. Install its media "
-                          "components (on Windows N editions, the Media Feature Pack), then start the client again.");
+    return QCoreApplication::translate(
+        "MediaCheck", "Sounds are off: the system's media framework cannot decode MP3 files. Install its media "
+                      "components (on Windows N editions, the Media Feature Pack), then start the client again.");
 }
 
 } // namespace

@@ -52,7 +52,7 @@ DocumentScans::DocumentScans(ScanQueue& scans, db::Connection& connection, QWidg
     : QDialog(parent), scans_(scans), totals_(QStringLiteral("totals"), connection)
 {
     setObjectName(QStringLiteral("mScanariDoc"));
-    setWindowTitle(QStringLiteral("Scans of the document"));
+    setWindowTitle(tr("Scans of the document"));
     resize(415, 615);
     totals_.setSql(db::sqlResource(QStringLiteral("scan/DocumentScans.totals.sql")));
     totals_.setParamType(QStringLiteral("pDataDoc"), db::ParamType::Date);
@@ -73,9 +73,7 @@ void DocumentScans::buildPanels()
     look::colourText(*lblTitlu, look::kChocolate, true);
     column->addWidget(lblTitlu);
 
-    tabelScanari = table({QStringLiteral("Time"), QStringLiteral("Barcode"), QStringLiteral("Article"),
-                          QStringLiteral("Qty"), QStringLiteral("Outcome")},
-                         this);
+    tabelScanari = table({tr("Time"), tr("Barcode"), tr("Article"), tr("Qty"), tr("Outcome")}, this);
     // On a handheld's width: the article is cut short, the outcome (a
     // refusal's words) wraps.
     tabelScanari->setWordWrap(true);
@@ -87,14 +85,14 @@ void DocumentScans::buildPanels()
     tabelScanari->setColumnWidth(2, 100);
     column->addWidget(tabelScanari, 3);
 
-    ButtonAnuleaza = new QPushButton(QStringLiteral("Undo the scan…"), this);
+    ButtonAnuleaza = new QPushButton(tr("Undo the scan…"), this);
     column->addWidget(ButtonAnuleaza, 0, Qt::AlignLeft);
 
     LayoutConfirmare = new QWidget(this);
     lblConfirmare = new QLabel(LayoutConfirmare);
     lblConfirmare->setWordWrap(true);
-    ButtonDa = new QPushButton(QStringLiteral("Undo it"), LayoutConfirmare);
-    ButtonNu = new QPushButton(QStringLiteral("Keep it"), LayoutConfirmare);
+    ButtonDa = new QPushButton(tr("Undo it"), LayoutConfirmare);
+    ButtonNu = new QPushButton(tr("Keep it"), LayoutConfirmare);
     auto* confirm = new QVBoxLayout(LayoutConfirmare);
     confirm->setContentsMargins(0, 0, 0, 0);
     confirm->addWidget(lblConfirmare);
@@ -105,9 +103,9 @@ void DocumentScans::buildPanels()
     confirm->addLayout(answers);
     column->addWidget(LayoutConfirmare);
 
-    lblOperatori = new QLabel(QStringLiteral("By operator, on the server:"), this);
+    lblOperatori = new QLabel(tr("By operator, on the server:"), this);
     column->addWidget(lblOperatori);
-    tabelOperatori = table({QStringLiteral("Operator"), QStringLiteral("Scans"), QStringLiteral("Quantity")}, this);
+    tabelOperatori = table({tr("Operator"), tr("Scans"), tr("Quantity")}, this);
     column->addWidget(tabelOperatori, 1);
 
     lblStare = new QLabel(this);
@@ -115,7 +113,7 @@ void DocumentScans::buildPanels()
     look::colourText(*lblStare, look::kChocolate);
     column->addWidget(lblStare);
 
-    ButtonInchide = new QPushButton(QStringLiteral("Close"), this);
+    ButtonInchide = new QPushButton(tr("Close"), this);
     column->addWidget(ButtonInchide, 0, Qt::AlignRight);
 
     for (QPushButton* button : {ButtonAnuleaza, ButtonDa, ButtonNu, ButtonInchide})
@@ -133,8 +131,7 @@ void DocumentScans::buildPanels()
 void DocumentScans::load(Shown shown)
 {
     shown_ = std::move(shown);
-    lblTitlu->setText(
-        QStringLiteral("%1 %2: the scans of this terminal").arg(shown_.document.type, shown_.document.number));
+    lblTitlu->setText(tr("%1 %2: the scans of this terminal").arg(shown_.document.type, shown_.document.number));
     lblStare->clear();
     LayoutConfirmare->hide();
     ButtonAnuleaza->setVisible(shown_.undoAllowed);
@@ -171,15 +168,15 @@ QString DocumentScans::outcomeOf(const JournalScan& scan) const
     switch (scan.state) {
     case ScanState::Waiting:
     case ScanState::Committing:
-        return QStringLiteral("waiting");
+        return tr("waiting");
     case ScanState::Refused:
-        return QStringLiteral("refused: %1").arg(scan.message);
+        return tr("refused: %1").arg(scan.message);
     case ScanState::Stored:
         break;
     }
     if (scan.reverses != 0)
-        return QStringLiteral("stored, undoes an earlier scan");
-    return isUndone(scan) ? QStringLiteral("stored, undone") : QStringLiteral("stored");
+        return tr("stored, undoes an earlier scan");
+    return isUndone(scan) ? tr("stored, undone") : tr("stored");
 }
 
 bool DocumentScans::isUndone(const JournalScan& scan) const
@@ -216,8 +213,8 @@ void DocumentScans::askToUndo()
     if (!scan || !canUndo(*scan))
         return;
     lblConfirmare->setText(
-        QStringLiteral("Undo the scan of %1, quantity %2, at %3? A row of %4 is added to the "
-                       "document; nothing is deleted.")
+        tr("Undo the scan of %1, quantity %2, at %3? A row of %4 is added to the "
+           "document; nothing is deleted.")
             .arg(scan->barcode, quantityOf(scan->quantity), timeOf(scan->scannedAt), quantityOf(-scan->quantity)));
     LayoutConfirmare->show();
     ButtonAnuleaza->setEnabled(false);
@@ -231,7 +228,7 @@ void DocumentScans::undoSelected()
         return;
     const JournalScan chosen = *selectedScan();
     const QString refusal = shown_.undo(chosen);
-    lblStare->setText(refusal.isEmpty() ? QStringLiteral("Undoing the scan of %1…").arg(chosen.barcode) : refusal);
+    lblStare->setText(refusal.isEmpty() ? tr("Undoing the scan of %1…").arg(chosen.barcode) : refusal);
     showJournal();
 }
 
@@ -240,10 +237,9 @@ void DocumentScans::scanSettled(const JournalScan& scan)
     if (!isVisible() || scan.server != shown_.server || scan.document != shown_.document)
         return;
     if (scan.reverses != 0) {
-        lblStare->setText(
-            scan.state == ScanState::Stored
-                ? QStringLiteral("Undone: a row of %1 for %2 is stored.").arg(quantityOf(scan.quantity), scan.barcode)
-                : QStringLiteral("The server refused the undoing of %1: %2").arg(scan.barcode, scan.message));
+        lblStare->setText(scan.state == ScanState::Stored
+                              ? tr("Undone: a row of %1 for %2 is stored.").arg(quantityOf(scan.quantity), scan.barcode)
+                              : tr("The server refused the undoing of %1: %2").arg(scan.barcode, scan.message));
     }
     showJournal();
     askTotals();
@@ -255,17 +251,17 @@ void DocumentScans::askTotals()
     totals_.param(QStringLiteral("pTipDoc")).setValue(shown_.document.type);
     totals_.param(QStringLiteral("pNrDoc")).setValue(shown_.document.number);
     totalsRequest_ = scans_.ask(shown_.server, totals_.statement());
-    lblOperatori->setText(QStringLiteral("By operator, on the server: reading…"));
+    lblOperatori->setText(tr("By operator, on the server: reading…"));
 }
 
 void DocumentScans::totalsAnswered(const ServerAnswer& answer)
 {
     if (!answer.rows) {
-        lblOperatori->setText(QStringLiteral("By operator, on the server: could not be read.\n%1")
+        lblOperatori->setText(tr("By operator, on the server: could not be read.\n%1")
                                   .arg(answer.error.section(QLatin1Char('\n'), 0, 0)));
         return;
     }
-    lblOperatori->setText(QStringLiteral("By operator, on the server:"));
+    lblOperatori->setText(tr("By operator, on the server:"));
     const db::Result& rows = *answer.rows;
     tabelOperatori->clearContents();
     tabelOperatori->setRowCount(rows.rows());

@@ -1,5 +1,6 @@
 #include "scan/Gs1.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -204,23 +205,23 @@ QString faultOf(const Rule& rule, const Element& element, const QDate& today)
 {
     const QString named = QStringLiteral("(%1)").arg(element.ai);
     if (element.data.isEmpty())
-        return QStringLiteral("%1 has no data.").arg(named);
+        return QCoreApplication::translate("gs1", "%1 has no data.").arg(named);
     if (rule.fixed > 0 && element.data.size() != rule.fixed)
-        return QStringLiteral("%1 must have %2 characters, not %3.")
+        return QCoreApplication::translate("gs1", "%1 must have %2 characters, not %3.")
             .arg(named)
             .arg(rule.fixed)
             .arg(element.data.size());
     if (element.data.size() > rule.max)
-        return QStringLiteral("%1 holds at most %2 characters, not %3.")
+        return QCoreApplication::translate("gs1", "%1 holds at most %2 characters, not %3.")
             .arg(named)
             .arg(rule.max)
             .arg(element.data.size());
     if (rule.numeric && !isDigits(element.data))
-        return QStringLiteral("%1 must be digits only: %2.").arg(named, element.data);
+        return QCoreApplication::translate("gs1", "%1 must be digits only: %2.").arg(named, element.data);
     if (rule.check == Check::CheckDigit && !hasValidCheckDigit(element.data))
-        return QStringLiteral("The check digit of %1%2 is wrong.").arg(named, element.data);
+        return QCoreApplication::translate("gs1", "The check digit of %1%2 is wrong.").arg(named, element.data);
     if (rule.check == Check::Date && !dateOf(element.data, today))
-        return QStringLiteral("%1%2 is not a date (YYMMDD).").arg(named, element.data);
+        return QCoreApplication::translate("gs1", "%1%2 is not a date (YYMMDD).").arg(named, element.data);
     return QString();
 }
 
@@ -259,7 +260,8 @@ Parsed parseRun(const QString& text, const QDate& today, bool lookForAmbiguity)
         Element element;
         const Rule* rule = ruleAt(text.mid(at), element.ai);
         if (!rule) {
-            parsed.fault = QStringLiteral("No GS1 Application Identifier starts at \"%1\".").arg(text.mid(at, 4));
+            parsed.fault = QCoreApplication::translate("gs1", "No GS1 Application Identifier starts at \"%1\".")
+                               .arg(text.mid(at, 4));
             return parsed;
         }
         at += int(element.ai.size());
@@ -273,14 +275,16 @@ Parsed parseRun(const QString& text, const QDate& today, bool lookForAmbiguity)
             element.data = text.mid(at, end - at);
             at = end;
             if (lookForAmbiguity && end == text.size() && hidesElements(element.data, today)) {
-                parsed.fault = QStringLiteral("(%1)%2 runs into what may be further elements: set the scanner to "
-                                              "send the GS1 separator (FNC1 as GS).")
+                parsed.fault = QCoreApplication::translate(
+                                   "gs1", "(%1)%2 runs into what may be further elements: set the scanner to "
+                                          "send the GS1 separator (FNC1 as GS).")
                                    .arg(element.ai, element.data);
                 return parsed;
             }
             if (element.data.size() > rule->max) {
-                parsed.fault = QStringLiteral("(%1) holds at most %2 characters, not %3: the GS1 separator after it "
-                                              "may be missing; set the scanner to send it (FNC1 as GS).")
+                parsed.fault = QCoreApplication::translate(
+                                   "gs1", "(%1) holds at most %2 characters, not %3: the GS1 separator after it "
+                                          "may be missing; set the scanner to send it (FNC1 as GS).")
                                    .arg(element.ai)
                                    .arg(rule->max)
                                    .arg(element.data.size());
@@ -293,7 +297,7 @@ Parsed parseRun(const QString& text, const QDate& today, bool lookForAmbiguity)
         parsed.elements.push_back(std::move(element));
     }
     if (parsed.elements.empty())
-        parsed.fault = QStringLiteral("The code holds no GS1 element.");
+        parsed.fault = QCoreApplication::translate("gs1", "The code holds no GS1 element.");
     return parsed;
 }
 
@@ -311,7 +315,8 @@ Parsed parseBracketed(const QString& text, const QDate& today)
         Element element{m.captured(1), m.captured(2)};
         const Rule* rule = ruleFor(element.ai);
         if (!rule) {
-            parsed.fault = QStringLiteral("(%1) is not a GS1 Application Identifier.").arg(element.ai);
+            parsed.fault =
+                QCoreApplication::translate("gs1", "(%1) is not a GS1 Application Identifier.").arg(element.ai);
             return parsed;
         }
         parsed.fault = faultOf(*rule, element, today);
@@ -353,14 +358,16 @@ Reading labelOf(const std::vector<Element>& elements, const QDate& today)
     }
     if (label.gtin14.isEmpty()) {
         reading.kind = Kind::Refused;
-        reading.why = label.sscc.isEmpty()
-                          ? QStringLiteral("The GS1 code names no article: it has neither (01) nor (02).")
-                          : QStringLiteral("The GS1 code of pallet %1 names no article: scan its cartons, or a "
-                                           "label with (02).")
-                                .arg(label.sscc);
+        reading.why =
+            label.sscc.isEmpty()
+                ? QCoreApplication::translate("gs1", "The GS1 code names no article: it has neither (01) nor (02).")
+                : QCoreApplication::translate("gs1",
+                                              "The GS1 code of pallet %1 names no article: scan its cartons, or a "
+                                              "label with (02).")
+                      .arg(label.sscc);
     } else if (label.count && *label.count == 0) {
         reading.kind = Kind::Refused;
-        reading.why = QStringLiteral("The GS1 code counts no items.");
+        reading.why = QCoreApplication::translate("gs1", "The GS1 code counts no items.");
     }
     return reading;
 }
@@ -422,7 +429,9 @@ Reading read(const QString& scanned, const QDate& today)
     }
     const Parsed parsed = bracketed ? parseBracketed(text, today) : parseRun(text, today, true);
     if (!parsed.fault.isEmpty())
-        return {Kind::Refused, {}, QStringLiteral("This GS1 code cannot be read: %1").arg(parsed.fault)};
+        return {Kind::Refused,
+                {},
+                QCoreApplication::translate("gs1", "This GS1 code cannot be read: %1").arg(parsed.fault)};
     return labelOf(parsed.elements, today);
 }
 

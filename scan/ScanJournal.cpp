@@ -64,7 +64,7 @@ sqlite3_stmt* ScanJournal::prepared(const char* name)
         const QByteArray text = journalSql(name).toUtf8();
         sqlite3_stmt* made = nullptr;
         if (sqlite3_prepare_v2(db_.get(), text.constData(), int(text.size()), &made, nullptr) != SQLITE_OK)
-            fail("read");
+            fail(QT_TRANSLATE_NOOP("ScanJournal", "The scan journal %1 could not be read: %2"));
         statement.reset(made);
     }
     return statement.get();
@@ -116,7 +116,7 @@ public:
         if (status == SQLITE_ROW)
             return true;
         if (status != SQLITE_DONE)
-            journal_.fail("written");
+            journal_.fail(QT_TRANSLATE_NOOP("ScanJournal", "The scan journal %1 could not be written: %2"));
         return false;
     }
     void run()
@@ -137,7 +137,7 @@ private:
     void check(int status) const
     {
         if (status != SQLITE_OK)
-            journal_.fail("written");
+            journal_.fail(QT_TRANSLATE_NOOP("ScanJournal", "The scan journal %1 could not be written: %2"));
     }
 
     const ScanJournal& journal_;
@@ -152,14 +152,14 @@ ScanJournal::ScanJournal(const QString& path) : path_(path)
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     db_.reset(db); // closed even when the open failed
     if (opened != SQLITE_OK)
-        fail("opened");
+        fail(QT_TRANSLATE_NOOP("ScanJournal", "The scan journal %1 could not be opened: %2"));
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // WAL with FULL: a change is on disk when its call returns, and survives
     // a power cut; NORMAL could lose the last scans the operator heard taken.
     if (sqlite3_exec(db, "pragma journal_mode = wal; pragma synchronous = full", nullptr, nullptr, nullptr) !=
             SQLITE_OK ||
         sqlite3_exec(db, journalSql("schema").toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail("created");
+        fail(QT_TRANSLATE_NOOP("ScanJournal", "The scan journal %1 could not be created: %2"));
     upgrade();
 }
 
@@ -175,17 +175,16 @@ void ScanJournal::upgrade()
         }
         if (!present &&
             sqlite3_exec(db_.get(), journalSql(adding).toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail("upgraded");
+            fail(QT_TRANSLATE_NOOP("ScanJournal", "The scan journal %1 could not be upgraded: %2"));
     }
 }
 
 ScanJournal::~ScanJournal() = default;
 
-void ScanJournal::fail(const char* what) const
+void ScanJournal::fail(const char* sentence) const
 {
-    throw JournalError(QStringLiteral("The scan journal %1 could not be %2: %3")
-                           .arg(QDir::toNativeSeparators(path_), QLatin1String(what),
-                                QString::fromUtf8(db_ ? sqlite3_errmsg(db_.get()) : "out of memory")));
+    throw JournalError(tr(sentence).arg(QDir::toNativeSeparators(path_),
+                                        QString::fromUtf8(db_ ? sqlite3_errmsg(db_.get()) : "out of memory")));
 }
 
 qint64 ScanJournal::add(const JournalScan& scan)

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -80,6 +81,8 @@ public:
 // battery. One object per thread; several, in several processes, may share
 // the file.
 class ScanJournal {
+    Q_DECLARE_TR_FUNCTIONS(ScanJournal)
+
 public:
     // Opens or creates the journal at path. Throws JournalError.
     explicit ScanJournal(const QString& path);
@@ -130,7 +133,8 @@ private:
     std::vector<JournalScan> scans(const char* name);
     void upgrade();
     // what: "opened", "read", "written"...
-    [[noreturn]] void fail(const char* what) const;
+    // sentence: marked for translation, %1 the journal's path, %2 SQLite's words.
+    [[noreturn]] void fail(const char* sentence) const;
 
     const QString path_;
     std::unique_ptr<sqlite3, Close> db_;

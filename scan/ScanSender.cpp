@@ -120,8 +120,8 @@ void ScanSender::sendDue()
     busy_ = true;
     retry_.stop();
     if (!lock_.isLocked() && !lock_.tryLock(0)) {
-        setOffline(true, QStringLiteral("Another copy of the client on this computer sends the scans, these "
-                                        "included."));
+        setOffline(true, tr("Another copy of the client on this computer sends the scans, these "
+                            "included."));
         busy_ = false;
         retry_.start(kLockRetryMs);
         return;
@@ -235,9 +235,7 @@ bool ScanSender::resolve(Link& link, const ScanServer& server)
         Link& found = asked->second;
         found.lookup = -1;
         if (info.addresses().isEmpty()) {
-            setOffline(
-                true,
-                QStringLiteral("The name %1 could not be looked up: %2").arg(info.hostName(), info.errorString()));
+            setOffline(true, tr("The name %1 could not be looked up: %2").arg(info.hostName(), info.errorString()));
             return;
         }
         db::ConnectionSettings settings = found.connection->settings();
@@ -253,9 +251,7 @@ bool ScanSender::resolve(Link& link, const ScanServer& server)
         Link& pending = asked->second;
         QHostInfo::abortHostLookup(id);
         pending.lookup = -1;
-        setOffline(
-            true,
-            QStringLiteral("The name %1 could not be looked up in time.").arg(pending.connection->settings().host));
+        setOffline(true, tr("The name %1 could not be looked up in time.").arg(pending.connection->settings().host));
     });
     return false;
 }
@@ -401,7 +397,7 @@ ScanSender::Step ScanSender::settle(Link& link, JournalScan& scan, const QString
     case db::TransactionStatus::Unreachable:
         break;
     }
-    setOffline(true, cause.isEmpty() ? QStringLiteral("The database server cannot be reached.") : cause);
+    setOffline(true, cause.isEmpty() ? tr("The database server cannot be reached.") : cause);
     return Step::Offline;
 }
 
@@ -489,8 +485,7 @@ void ScanSender::ask(int request, const ScanServer& server, const db::Statement&
     ServerAnswer answer{request, nullptr, QString()};
     Link& link = linkFor(server);
     if (Clock::now() < link.retryAt || !resolve(link, server)) {
-        answer.error =
-            offlineWhy_.isEmpty() ? QStringLiteral("The database server cannot be reached now.") : offlineWhy_;
+        answer.error = offlineWhy_.isEmpty() ? tr("The database server cannot be reached now.") : offlineWhy_;
         emit answered(answer);
         return;
     }

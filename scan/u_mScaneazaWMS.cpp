@@ -49,7 +49,8 @@ template <typename Statement> void setKey(Statement& s, const TmScaneazaWMS& scr
 constexpr int kBarcodeLength = 48;
 
 const QString kWaitingCue = QStringLiteral("beepAsteapta.wav");
-const QString kKept = QStringLiteral("Kept on this terminal: it is sent once the network is back.");
+const char* const kKept =
+    QT_TRANSLATE_NOOP("TmScaneazaWMS", "Kept on this terminal: it is sent once the network is back.");
 
 // The non-empty lines, one under the other.
 QString joinedLines(const QStringList& lines)
@@ -65,20 +66,21 @@ QString gs1Words(const gs1::Label& label, double quantity)
     const QLocale locale;
     QStringList details;
     if (!label.lot.isEmpty())
-        details << QStringLiteral("lot %1").arg(label.lot);
+        details << TmScaneazaWMS::tr("lot %1").arg(label.lot);
     if (label.expiry)
-        details << QStringLiteral("expiry %1").arg(locale.toString(*label.expiry, QLocale::ShortFormat));
+        details << TmScaneazaWMS::tr("expiry %1").arg(locale.toString(*label.expiry, QLocale::ShortFormat));
     if (!label.serial.isEmpty())
-        details << QStringLiteral("serial %1").arg(label.serial);
+        details << TmScaneazaWMS::tr("serial %1").arg(label.serial);
     if (!label.sscc.isEmpty())
-        details << QStringLiteral("pallet %1").arg(label.sscc);
-    QStringList lines{QStringLiteral("GS1 label: %1 of GTIN %2%3.")
-                          .arg(locale.toString(quantity, 'g', 15), label.gtin14,
-                               label.contents ? QStringLiteral(" (contents)") : QString())};
+        details << TmScaneazaWMS::tr("pallet %1").arg(label.sscc);
+    // A carton's contents (02) rather than the carton itself (01).
+    const QString what = label.contents ? TmScaneazaWMS::tr("GS1 label: %1 of GTIN %2 (contents).")
+                                        : TmScaneazaWMS::tr("GS1 label: %1 of GTIN %2.");
+    QStringList lines{what.arg(locale.toString(quantity, 'g', 15), label.gtin14)};
     if (!details.isEmpty())
         lines << details.join(QLatin1String(", ")) + QLatin1Char('.');
     if (label.expiry && *label.expiry < QDate::currentDate())
-        lines << QStringLiteral("Expired: the expiry date, %1, has passed.")
+        lines << TmScaneazaWMS::tr("Expired: the expiry date, %1, has passed.")
                      .arg(locale.toString(*label.expiry, QLocale::ShortFormat));
     return lines.join(QLatin1Char('\n'));
 }
@@ -136,7 +138,7 @@ void TmScaneazaWMS::buildPanels()
     Layout0 = panel(this, 33);
     Label1 = new QLabel(Layout0);
     look::colourText(*Label1, look::kChocolate, true);
-    ButtonScanari = new QPushButton(QStringLiteral("Scans (F2)"), Layout0);
+    ButtonScanari = new QPushButton(tr("Scans (F2)"), Layout0);
     ButtonScanari->setFocusPolicy(Qt::NoFocus); // the scanner types on into the barcode box
     auto* titleRow = new QHBoxLayout(Layout0);
     titleRow->setContentsMargins(5, 2, 8, 2);
@@ -168,7 +170,7 @@ void TmScaneazaWMS::buildPanels()
     lblRefuzuri = new QLabel(LayoutJurnal);
     lblRefuzuri->setWordWrap(true);
     look::colourText(*lblRefuzuri, look::kChocolate, true);
-    ButtonVazut = new QPushButton(QStringLiteral("Seen"), LayoutJurnal);
+    ButtonVazut = new QPushButton(tr("Seen"), LayoutJurnal);
     ButtonVazut->setFocusPolicy(Qt::NoFocus);
     auto* journalBox = new QVBoxLayout(LayoutJurnal);
     journalBox->setContentsMargins(8, 0, 8, 4);
@@ -306,8 +308,8 @@ void TmScaneazaWMS::FormShow()
         dsViewScanareStoc.open();
     } catch (const db::DbError& e) {
         // Said on the screen, not in a box: the scanner may already be typing.
-        refuseAloud(joinedLines({QStringLiteral("The document's list could not be read; scanning goes on, and "
-                                                "the list comes with the next scan."),
+        refuseAloud(joinedLines({tr("The document's list could not be read; scanning goes on, and "
+                                    "the list comes with the next scan."),
                                  e.message()}));
         tellEarlierOutcomes();
         Edit1->setFocus();
@@ -375,8 +377,8 @@ void TmScaneazaWMS::recordScan(const QString& barcode)
         return;
     }
     if (label.kind == gs1::Kind::Plain && barcode.size() > kBarcodeLength) {
-        refuseAloud(QStringLiteral("The barcode %1… has %2 characters, more than the %3 a scan can hold: it was not "
-                                   "taken.")
+        refuseAloud(tr("The barcode %1… has %2 characters, more than the %3 a scan can hold: it was not "
+                       "taken.")
                         .arg(barcode.left(16))
                         .arg(barcode.size())
                         .arg(kBarcodeLength));
@@ -402,8 +404,8 @@ void TmScaneazaWMS::recordScan(const QString& barcode)
         if (firstScan_ == 0)
             firstScan_ = lastScan_;
     } catch (const JournalError& e) {
-        refuseAloud(joinedLines({QStringLiteral("The scan of %1 could not be kept on this terminal, so it was not "
-                                                "taken: scan it again once the journal can be written.")
+        refuseAloud(joinedLines({tr("The scan of %1 could not be kept on this terminal, so it was not "
+                                    "taken: scan it again once the journal can be written.")
                                      .arg(barcode),
                                  e.message()}));
         return;
@@ -422,7 +424,7 @@ void TmScaneazaWMS::recordScan(const QString& barcode)
 void TmScaneazaWMS::sayKept()
 {
     mProc_.nuvPlay(kWaitingCue);
-    Label2->setText(kKept);
+    Label2->setText(tr(kKept));
 }
 
 void TmScaneazaWMS::scanSettled(const JournalScan& scan)
@@ -434,12 +436,11 @@ void TmScaneazaWMS::scanSettled(const JournalScan& scan)
         mProc_.nuvPlay(QStringLiteral("beepOK.mp3"));
         lastStoredBarcode_ = scan.barcode;
         if (firstScan_ == 0 || scan.id < firstScan_)
-            Label2->setText(
-                joinedLines({Label2->text(), QStringLiteral("Earlier scan of %1: stored.").arg(scan.barcode)}));
+            Label2->setText(joinedLines({Label2->text(), tr("Earlier scan of %1: stored.").arg(scan.barcode)}));
         else if (!scan.message.isEmpty())
-            Label2->setText(QStringLiteral("The connection dropped, but the scan was stored."));
+            Label2->setText(tr("The connection dropped, but the scan was stored."));
         else if (scan.reverses != 0)
-            Label2->setText(QStringLiteral("The scan of %1 is undone: a row of %2 is stored.")
+            Label2->setText(tr("The scan of %1 is undone: a row of %2 is stored.")
                                 .arg(scan.barcode, QLocale().toString(scan.quantity, 'g', 15)));
         journal.tell(scan.id);
     } else if (scan.state == ScanState::Refused) {
@@ -457,7 +458,7 @@ void TmScaneazaWMS::scanSettled(const JournalScan& scan)
     }
     showJournal();
     // Nothing waits any more: the word that something did would mislead.
-    if (unsettledScans() == 0 && Label2->text() == kKept)
+    if (unsettledScans() == 0 && Label2->text() == tr(kKept))
         Label2->clear();
 }
 
@@ -466,8 +467,8 @@ void TmScaneazaWMS::gridRead(const GridRead& read)
     if (!isVisible() || read.server != server() || read.document != document())
         return;
     if (!read.rows) {
-        Label2->setText(joinedLines({Label2->text(), QStringLiteral("The list could not be refreshed; it shows what "
-                                                                    "the server had before.\n%1")
+        Label2->setText(joinedLines({Label2->text(), tr("The list could not be refreshed; it shows what "
+                                                        "the server had before.\n%1")
                                                          .arg(read.error)}));
         return;
     }
@@ -561,7 +562,7 @@ void TmScaneazaWMS::showJournal()
             const QString where = scan.document == document()
                                       ? QString()
                                       : QStringLiteral(" (%1 %2)").arg(scan.document.type, scan.document.number);
-            refused << QStringLiteral("Refused: %1%2: %3").arg(scan.barcode, where, scan.message);
+            refused << tr("Refused: %1%2: %3").arg(scan.barcode, where, scan.message);
         }
     } catch (const JournalError& e) {
         unsettled_.clear();
@@ -575,10 +576,10 @@ void TmScaneazaWMS::showJournal()
     const int waiting = unsettledScans();
     QString waitingText;
     if (waiting > 0 && scans_.offline())
-        waitingText = (waiting == 1 ? QStringLiteral("1 scan waits for the network.")
-                                    : QStringLiteral("%1 scans wait for the network.").arg(waiting)) +
-                      QStringLiteral(" The database server cannot be reached now; scanning goes on.\n%1")
-                          .arg(scans_.offlineReason().section(QLatin1Char('\n'), 0, 0));
+        waitingText =
+            (waiting == 1 ? tr("1 scan waits for the network.") : tr("%1 scans wait for the network.").arg(waiting)) +
+            QLatin1Char(' ') + tr("The database server cannot be reached now; scanning goes on.") + QLatin1Char('\n') +
+            scans_.offlineReason().section(QLatin1Char('\n'), 0, 0);
     lblAsteapta->setText(waitingText);
     lblAsteapta->setVisible(!waitingText.isEmpty());
     lblRefuzuri->setText(refused.join(QLatin1Char('\n')));
@@ -601,7 +602,7 @@ void TmScaneazaWMS::tellEarlierOutcomes()
                     scan.document == document()
                         ? scan.barcode
                         : QStringLiteral("%1 (%2 %3)").arg(scan.barcode, scan.document.type, scan.document.number);
-                news << QStringLiteral("Earlier scan of %1: stored.").arg(which);
+                news << tr("Earlier scan of %1: stored.").arg(which);
             }
             journal.tell(scan.id);
         }
@@ -646,8 +647,8 @@ QString TmScaneazaWMS::undoScan(const JournalScan& scan)
     try {
         const qint64 id = scans_.take(undoing).id;
         if (id == 0) {
-            const QString refusal = QStringLiteral("The scan of %1 at %2 is undone already, or not stored: it is "
-                                                   "not undone again.")
+            const QString refusal = tr("The scan of %1 at %2 is undone already, or not stored: it is "
+                                       "not undone again.")
                                         .arg(scan.barcode, scan.scannedAt.time().toString(QStringLiteral("HH:mm:ss")));
             refuseAloud(refusal);
             return refusal;
@@ -659,7 +660,7 @@ QString TmScaneazaWMS::undoScan(const JournalScan& scan)
         refuseAloud(e.message());
         return e.message();
     }
-    Label2->setText(QStringLiteral("Undoing the scan of %1.").arg(scan.barcode));
+    Label2->setText(tr("Undoing the scan of %1.").arg(scan.barcode));
     if (scans_.offline())
         sayKept();
     showJournal();
@@ -681,9 +682,9 @@ QString TmScaneazaWMS::unsettledRefusal() const
     const int waiting = unsettledScans();
     if (waiting == 0)
         return QString();
-    return (waiting == 1 ? QStringLiteral("1 scan of this document is not stored yet")
-                         : QStringLiteral("%1 scans of this document are not stored yet").arg(waiting)) +
-           QStringLiteral(": it can be closed once the server has them.");
+    return waiting == 1 ? tr("1 scan of this document is not stored yet: it can be closed once the server has them.")
+                        : tr("%1 scans of this document are not stored yet: it can be closed once the server has them.")
+                              .arg(waiting);
 }
 
 void TmScaneazaWMS::Button2Click()

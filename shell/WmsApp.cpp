@@ -87,6 +87,7 @@ AppEnvironment AppEnvironment::ofProcess()
 WmsApp::WmsApp(AppEnvironment environment)
     : environment_(std::move(environment)),
       settings_(DeploymentSettings::load(environment_.settingsFiles)),
+      language_(settings_.string(QStringLiteral("ui/language"))),
       title_(applicationTitle(environment_.executablePath)),
       dmCon(settings_, title_),
       dmWMS(dmCon.conNuv),

@@ -4,6 +4,7 @@
 #include "data/u_mLogin.h"
 #include "locations/u_mLocatiiMagArt.h"
 #include "platform/DeploymentSettings.h"
+#include "platform/Language.h"
 #include "platform/ui/ErrorBox.h"
 #include "scan/ScanQueue.h"
 #include "scan/u_dmWMS.h"
@@ -39,6 +40,7 @@ public:
 
     const AppEnvironment& environment() const { return environment_; }
     const DeploymentSettings& settings() const { return settings_; }
+    const Language& language() const { return language_; }
     const QString& title() const { return title_; }
     const ErrorHandler& errors() const { return errors_; }
     ErrorHandler& errors() { return errors_; }
@@ -46,6 +48,7 @@ public:
 private:
     const AppEnvironment environment_;
     const DeploymentSettings settings_;
+    const Language language_; // before anything that writes a text
     const QString title_;
     ErrorHandler errors_;
 

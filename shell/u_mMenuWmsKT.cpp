@@ -107,17 +107,16 @@ void TmMenuWmsKT::showJournal()
     try {
         ScanJournal& journal = scans_.journal();
         if (const int waiting = journal.unsettledCount(); waiting > 0)
-            lines << (waiting == 1 ? QStringLiteral("1 scan waits for the network")
-                                   : QStringLiteral("%1 scans wait for the network").arg(waiting)) +
-                         QStringLiteral(": it is sent as soon as the server answers.");
+            lines << (waiting == 1 ? tr("1 scan waits for the network: it is sent as soon as the server answers.")
+                                   : tr("%1 scans wait for the network: they are sent as soon as the server answers.")
+                                         .arg(waiting));
         int stored = 0;
         for (const JournalScan& scan : journal.untold())
             stored += scan.state == ScanState::Stored;
         if (stored > 0)
-            lines << QStringLiteral("Earlier scans stored since: %1.").arg(stored);
+            lines << tr("Earlier scans stored since: %1.").arg(stored);
         if (const auto refused = journal.refusals(); !refused.empty())
-            lines
-                << QStringLiteral("Scans the server refused: %1. Open their document to see why.").arg(refused.size());
+            lines << tr("Scans the server refused: %1. Open their document to see why.").arg(refused.size());
     } catch (const JournalError& e) {
         lines << e.message();
     }

@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -198,7 +199,7 @@ public:
         if (!result.get() || (PQstatus(conn_) != CONNECTION_OK && !succeeded(result)))
             lose(DbError::fromResult(result.get(), conn_).message());
         if (PQstatus(conn_) == CONNECTION_OK && connection_.nextResult(until_).get())
-            lose(QStringLiteral("Unexpected answer from the server in pipeline mode"));
+            lose(QCoreApplication::translate("db::Connection", "Unexpected answer from the server in pipeline mode"));
         return result;
     }
     void takeSync()
@@ -208,7 +209,7 @@ public:
             return;
         if (PQstatus(conn_) != CONNECTION_OK)
             lose(DbError::fromResult(sync.get(), conn_).message());
-        lose(QStringLiteral("Unexpected answer from the server in pipeline mode"));
+        lose(QCoreApplication::translate("db::Connection", "Unexpected answer from the server in pipeline mode"));
     }
     void finish()
     {
@@ -331,7 +332,7 @@ Connection::Handle Connection::connect() const
 
     Handle conn(PQconnectdbParams(keywords.data(), values.data(), 0));
     if (!conn)
-        throw DbError(QStringLiteral("Out of memory while connecting to %1").arg(settings_.host));
+        throw DbError(tr("Out of memory while connecting to %1").arg(settings_.host));
     PQsetNoticeProcessor(conn.get(), ignoreNotice, nullptr);
     if (PQstatus(conn.get()) != CONNECTION_OK) {
         const QString message = QString::fromUtf8(PQerrorMessage(conn.get()));
@@ -376,7 +377,7 @@ Connection::Deadline Connection::deadline() const
 void Connection::fail(DbError::Cause cause)
 {
     drop(cause == DbError::Cause::NoAnswer
-             ? QStringLiteral("The database server did not answer within %1 s. Check the network connection.")
+             ? tr("The database server did not answer within %1 s. Check the network connection.")
                    .arg((settings_.responseTimeoutMs + 999) / 1000)
              : cleanLibpqMessage(PQerrorMessage(conn_.get())),
          cause);
@@ -522,7 +523,7 @@ ScanWrite Connection::writeScan(const Statement& write, const ScanWriteSteps& st
     if (outcome.refusal && outcome.refusal->cause() != DbError::Cause::Server)
         drop(outcome.refusal->message(), outcome.refusal->cause()); // not refused: the link broke
     if (!outcome.refusal && written.affectedRows() != 1)
-        outcome.refusal = DbError(QStringLiteral("The server stored %1 rows for this scan instead of one (%2).")
+        outcome.refusal = DbError(tr("The server stored %1 rows for this scan instead of one (%2).")
                                       .arg(written.affectedRows())
                                       .arg(QString::fromUtf8(written.commandTag())));
     if (outcome.refusal) {
@@ -567,7 +568,7 @@ ScanWrite Connection::writeScan(const Statement& write, const ScanWriteSteps& st
                 drop(error.message(), error.cause());
             outcome.refusal = error; // a deferred check, say
         } else if (commit.commandTag() != "COMMIT") {
-            outcome.refusal = DbError(QStringLiteral("The server rolled the transaction back"));
+            outcome.refusal = DbError(tr("The server rolled the transaction back"));
         }
     } catch (const DbError& e) {
         throw InDoubtError(e, transactionId);

@@ -4,6 +4,7 @@
 #include "platform/db/Params.h"
 #include "platform/db/Result.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QTimer>
 
@@ -91,6 +92,8 @@ enum class TransactionStatus { Committed, Aborted, InProgress, Unreachable };
 // the server lasts longer than the response time-out: a dead link fails the
 // statement instead of freezing the screen.
 class Connection {
+    Q_DECLARE_TR_FUNCTIONS(db::Connection)
+
 public:
     Connection(QString name, ConnectionSettings settings);
     ~Connection();

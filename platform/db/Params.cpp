@@ -3,6 +3,7 @@
 #include "platform/db/TypeOids.h"
 #include "platform/Error.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
@@ -15,7 +16,7 @@ QByteArray encodeDate(const QVariant& value)
 {
     const QDate date = value.metaType().id() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
     if (!date.isValid())
-        throw Error(QStringLiteral("Invalid date value: %1").arg(value.toString()));
+        throw Error(QCoreApplication::translate("db::ParamList", "Invalid date value: %1").arg(value.toString()));
     return date.toString(Qt::ISODate).toLatin1();
 }
 
@@ -93,7 +94,7 @@ Param& ParamList::operator[](const QString& name)
         if (param.name() == name)
             return param;
     }
-    throw Error(QStringLiteral("Parameter '%1' not found").arg(name));
+    throw Error(tr("Parameter '%1' not found").arg(name));
 }
 
 ParamList::Bound ParamList::bind(const QString& owner) const
@@ -102,7 +103,7 @@ ParamList::Bound ParamList::bind(const QString& owner) const
     bound.values.reserve(params_.size());
     for (const Param& param : params_) {
         if (!param.isSet())
-            throw Error(QStringLiteral("%1: parameter '%2' has no value").arg(owner, param.name()));
+            throw Error(tr("%1: parameter '%2' has no value").arg(owner, param.name()));
         bound.values.push_back(param.encoded());
         bound.types.push_back(param.oid());
     }

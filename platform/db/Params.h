@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QVariant>
 
@@ -40,6 +41,8 @@ private:
 // The parameters of one statement, in $n order. Statements and queries both
 // hold one; binding fails naming the first parameter left without a value.
 class ParamList {
+    Q_DECLARE_TR_FUNCTIONS(db::ParamList)
+
 public:
     void reset(const QStringList& names);
     Param& operator[](const QString& name);

@@ -234,7 +234,7 @@ void Query::load(const Result& result)
         auto column =
             std::find_if(columns.begin(), columns.end(), [&](const Column& col) { return col.name == def.name; });
         if (column == columns.end())
-            throw DbError(QStringLiteral("%1: Field '%2' not found").arg(name_, def.name));
+            throw DbError(tr("%1: Field '%2' not found").arg(name_, def.name));
         *column = {def.name, def.type, def.size, def.readOnly(), true};
     }
 
@@ -337,7 +337,7 @@ QVariant Query::currentValue(const QString& column) const
     const int c = columnIndex(column);
     if (c < 0) {
         if (open_)
-            fail(QStringLiteral("Field '%1' not found").arg(column));
+            fail(tr("Field '%1' not found").arg(column));
         return QVariant(); // a closed query reads as empty
     }
     if (pending_)
@@ -351,8 +351,7 @@ const QVariant& Query::decodedValue(int row, int column) const
     for (const auto& [c, text] : cells.undecodable) {
         if (c == column) {
             const Column& col = columns_[size_t(c)];
-            fail(QStringLiteral("Field '%1': '%2' is not a valid %3")
-                     .arg(col.name, QString::fromUtf8(text), typeName(col.type)));
+            fail(tr("Field '%1': '%2' is not a valid %3").arg(col.name, QString::fromUtf8(text), typeName(col.type)));
         }
     }
     return cells.values[size_t(column)];
@@ -367,15 +366,15 @@ void Query::append()
 void Query::setValue(const QString& column, const QVariant& value)
 {
     if (!pending_)
-        fail(QStringLiteral("Dataset not in edit or insert mode"));
+        fail(tr("Dataset not in edit or insert mode"));
     const int c = columnIndex(column);
     if (c < 0)
-        fail(QStringLiteral("Field '%1' not found").arg(column));
+        fail(tr("Field '%1' not found").arg(column));
     const Column& col = columns_[size_t(c)];
     if (col.readOnly)
-        fail(QStringLiteral("Field '%1' cannot be modified").arg(column));
+        fail(tr("Field '%1' cannot be modified").arg(column));
     if (col.type == FieldType::Text && col.declared && !value.isNull() && value.toString().size() > col.size)
-        fail(QStringLiteral("Value too long for field '%1': at most %2 characters").arg(column).arg(col.size));
+        fail(tr("Value too long for field '%1': at most %2 characters").arg(column).arg(col.size));
     pending_->values[size_t(c)] = value;
     pending_->set[size_t(c)] = true;
 }
@@ -383,9 +382,9 @@ void Query::setValue(const QString& column, const QVariant& value)
 Statement Query::insertStatement() const
 {
     if (!pending_)
-        fail(QStringLiteral("Dataset not in edit or insert mode"));
+        fail(tr("Dataset not in edit or insert mode"));
     if (updateTable_.isEmpty())
-        fail(QStringLiteral("Dataset is read-only"));
+        fail(tr("Dataset is read-only"));
     // Only the fields that were set, so the server's defaults fill the rest.
     std::vector<size_t> setColumns;
     QStringList names, placeholders, paramNames;
@@ -436,14 +435,14 @@ void Query::deleteCurrent()
 {
     requireRow();
     if (updateTable_.isEmpty() || keyColumns_.isEmpty())
-        fail(QStringLiteral("Dataset is read-only"));
+        fail(tr("Dataset is read-only"));
     QStringList conditions;
     ParamList params;
     params.reset(keyColumns_);
     for (const QString& key : keyColumns_) {
         const int c = columnIndex(key);
         if (c < 0)
-            fail(QStringLiteral("Field '%1' not found").arg(key));
+            fail(tr("Field '%1' not found").arg(key));
         Param& param = params[key];
         param.setType(paramTypeOf(columns_[size_t(c)].type));
         param.setValue(decodedValue(current_, c));

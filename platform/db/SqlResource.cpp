@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 namespace db {
@@ -10,7 +11,7 @@ QString sqlResource(const QString& path)
 {
     QFile file(QStringLiteral(":/") + path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("The statement %1 is missing from the program").arg(path));
+        throw Error(QCoreApplication::translate("db", "The statement %1 is missing from the program").arg(path));
     return QString::fromUtf8(file.readAll());
 }
 

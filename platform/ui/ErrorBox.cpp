@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 
 QString withFullStop(const QString& message)
@@ -33,6 +34,6 @@ void ErrorHandler::run(const std::function<void()>& handler) const
     } catch (const std::exception& e) {
         reporter_->showError(withFullStop(messageOf(e)));
     } catch (...) {
-        reporter_->showError(QStringLiteral("Unknown error."));
+        reporter_->showError(QCoreApplication::translate("ErrorHandler", "Unknown error."));
     }
 }

@@ -27,7 +27,7 @@ media_packages() {
 # port 6432; the tests run a private one of their own (lib/pooler.sh).
 project_packages() {
     echo cmake ninja-build g++ pkg-config \
-        qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev libgl-dev libgstreamer1.0-dev \
+        qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-l10n-tools libqt6opengl6-dev libgl-dev libgstreamer1.0-dev \
         libpq-dev libsqlite3-dev postgresql-15 postgresql-client-15 pgbouncer openssl scdoc librsvg2-bin \
         googletest libgtest-dev libgmock-dev ca-certificates \
         $(media_packages)

@@ -17,6 +17,10 @@ int main(int argc, char* argv[])
         if (name.startsWith(QLatin1String("PG")) && !name.startsWith(QLatin1String("PGTEST_")))
             qunsetenv(name.toLocal8Bit().constData());
     }
+    // The tests read the client's English, whatever the developer's locale;
+    // those about the language say which one they expect, and keep theirs.
+    if (qEnvironmentVariableIsEmpty("MWMSKT_EXPECTED_LANGUAGE"))
+        qputenv("LANGUAGE", "en");
     db::useIsoDateStyle();
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,508 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ro_RO" sourcelanguage="en">
+<context>
+    <name>DeploymentSettings</name>
+    <message>
+        <source>The settings file %1 does not exist; it must set %2</source>
+        <translation>Fișierul de setări %1 nu există; el trebuie să conțină %2</translation>
+    </message>
+    <message>
+        <source>No settings file found (looked for %1); it must set %2</source>
+        <translation>Nu s-a găsit niciun fișier de setări (căutat: %1); el trebuie să conțină %2</translation>
+    </message>
+    <message>
+        <source>The setting %1 is missing from %2</source>
+        <translation>Setarea %1 lipsește din %2</translation>
+    </message>
+    <message>
+        <source>The setting %1 in %2 holds a comma outside quotes; write its value in double quotes</source>
+        <translation>Setarea %1 din %2 conține o virgulă în afara ghilimelelor; scrieți valoarea între ghilimele duble</translation>
+    </message>
+</context>
+<context>
+    <name>DocumentScans</name>
+    <message>
+        <source>Scans of the document</source>
+        <translation>Scanările documentului</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Ora</translation>
+    </message>
+    <message>
+        <source>Barcode</source>
+        <translation>Cod de bare</translation>
+    </message>
+    <message>
+        <source>Article</source>
+        <translation>Articol</translation>
+    </message>
+    <message>
+        <source>Qty</source>
+        <translation>Cant.</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Rezultat</translation>
+    </message>
+    <message>
+        <source>Undo the scan…</source>
+        <translation>Anulează scanarea…</translation>
+    </message>
+    <message>
+        <source>Undo it</source>
+        <translation>Anulează</translation>
+    </message>
+    <message>
+        <source>Keep it</source>
+        <translation>Păstrează</translation>
+    </message>
+    <message>
+        <source>By operator, on the server:</source>
+        <translation>Pe operatori, pe server:</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>Scans</source>
+        <translation>Scanări</translation>
+    </message>
+    <message>
+        <source>Quantity</source>
+        <translation>Cantitate</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Închide</translation>
+    </message>
+    <message>
+        <source>%1 %2: the scans of this terminal</source>
+        <translation>%1 %2: scanările acestui terminal</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>în așteptare</translation>
+    </message>
+    <message>
+        <source>refused: %1</source>
+        <translation>refuzată: %1</translation>
+    </message>
+    <message>
+        <source>stored, undoes an earlier scan</source>
+        <translation>înregistrată, anulează o scanare anterioară</translation>
+    </message>
+    <message>
+        <source>stored, undone</source>
+        <translation>înregistrată, anulată</translation>
+    </message>
+    <message>
+        <source>stored</source>
+        <translation>înregistrată</translation>
+    </message>
+    <message>
+        <source>Undo the scan of %1, quantity %2, at %3? A row of %4 is added to the document; nothing is deleted.</source>
+        <translation>Anulați scanarea lui %1, cantitatea %2, de la %3? Se adaugă documentului un rând cu %4; nu se șterge nimic.</translation>
+    </message>
+    <message>
+        <source>Undoing the scan of %1…</source>
+        <translation>Se anulează scanarea lui %1…</translation>
+    </message>
+    <message>
+        <source>Undone: a row of %1 for %2 is stored.</source>
+        <translation>Anulată: un rând cu %1 pentru %2 este înregistrat.</translation>
+    </message>
+    <message>
+        <source>The server refused the undoing of %1: %2</source>
+        <translation>Serverul a refuzat anularea lui %1: %2</translation>
+    </message>
+    <message>
+        <source>By operator, on the server: reading…</source>
+        <translation>Pe operatori, pe server: se citește…</translation>
+    </message>
+    <message>
+        <source>By operator, on the server: could not be read.
+%1</source>
+        <translation>Pe operatori, pe server: nu s-a putut citi.
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>Download</name>
+    <message>
+        <source>no answer within %1 s</source>
+        <translation>niciun răspuns în %1 s</translation>
+    </message>
+    <message>
+        <source>the server answered %1 %2</source>
+        <translation>serverul a răspuns %1 %2</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorHandler</name>
+    <message>
+        <source>Unknown error.</source>
+        <translation>Eroare necunoscută.</translation>
+    </message>
+</context>
+<context>
+    <name>MediaCheck</name>
+    <message>
+        <source>Sounds are off: GStreamer could not start (%1).</source>
+        <translation>Sunetele sunt oprite: GStreamer nu a putut porni (%1).</translation>
+    </message>
+    <message>
+        <source>an MP3 decoder</source>
+        <translation>un decodor MP3</translation>
+    </message>
+    <message>
+        <source>an audio output</source>
+        <translation>o ieșire audio</translation>
+    </message>
+    <message>
+        <source>Sounds are off: GStreamer lacks %1. Install the Debian packages %2, then start the client again.</source>
+        <translation>Sunetele sunt oprite: lui GStreamer îi lipsește %1. Instalați pachetele Debian %2, apoi porniți din nou clientul.</translation>
+    </message>
+    <message>
+        <source>Sounds are off: the system&apos;s media framework cannot decode MP3 files. Install its media components (on Windows N editions, the Media Feature Pack), then start the client again.</source>
+        <translation>Sunetele sunt oprite: sistemul multimedia nu poate decoda fișiere MP3. Instalați componentele sale multimedia (pe edițiile Windows N, Media Feature Pack), apoi porniți din nou clientul.</translation>
+    </message>
+</context>
+<context>
+    <name>RememberedLogin</name>
+    <message>
+        <source>The remembered login %1 could not be read: %2</source>
+        <translation>Autentificarea reținută %1 nu a putut fi citită: %2</translation>
+    </message>
+    <message>
+        <source>not an object</source>
+        <translation>nu este un obiect</translation>
+    </message>
+    <message>
+        <source>The remembered login %1 could not be saved: %2</source>
+        <translation>Autentificarea reținută %1 nu a putut fi salvată: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ScanJournal</name>
+    <message>
+        <source>The scan journal %1 could not be read: %2</source>
+        <translation>Jurnalul de scanări %1 nu a putut fi citit: %2</translation>
+    </message>
+    <message>
+        <source>The scan journal %1 could not be written: %2</source>
+        <translation>Jurnalul de scanări %1 nu a putut fi scris: %2</translation>
+    </message>
+    <message>
+        <source>The scan journal %1 could not be opened: %2</source>
+        <translation>Jurnalul de scanări %1 nu a putut fi deschis: %2</translation>
+    </message>
+    <message>
+        <source>The scan journal %1 could not be created: %2</source>
+        <translation>Jurnalul de scanări %1 nu a putut fi creat: %2</translation>
+    </message>
+    <message>
+        <source>The scan journal %1 could not be upgraded: %2</source>
+        <translation>Jurnalul de scanări %1 nu a putut fi actualizat: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ScanSender</name>
+    <message>
+        <source>Another copy of the client on this computer sends the scans, these included.</source>
+        <translation>O altă copie a clientului de pe acest calculator trimite scanările, inclusiv acestea.</translation>
+    </message>
+    <message>
+        <source>The name %1 could not be looked up: %2</source>
+        <translation>Numele %1 nu a putut fi găsit: %2</translation>
+    </message>
+    <message>
+        <source>The name %1 could not be looked up in time.</source>
+        <translation>Numele %1 nu a putut fi găsit la timp.</translation>
+    </message>
+    <message>
+        <source>The database server cannot be reached.</source>
+        <translation>Serverul bazei de date nu poate fi contactat.</translation>
+    </message>
+    <message>
+        <source>The database server cannot be reached now.</source>
+        <translation>Serverul bazei de date nu poate fi contactat acum.</translation>
+    </message>
+</context>
+<context>
+    <name>TmLogin</name>
+    <message>
+        <source>%1; the sound files are not fetched.</source>
+        <translation>%1; fișierele de sunet nu sunt descărcate.</translation>
+    </message>
+    <message>
+        <source>Could not download %1 from %2: %3</source>
+        <translation>Nu s-a putut descărca %1 de la %2: %3</translation>
+    </message>
+</context>
+<context>
+    <name>TmMenuWmsKT</name>
+    <message>
+        <source>1 scan waits for the network: it is sent as soon as the server answers.</source>
+        <translation>O scanare așteaptă rețeaua: este trimisă de îndată ce serverul răspunde.</translation>
+    </message>
+    <message>
+        <source>%1 scans wait for the network: they are sent as soon as the server answers.</source>
+        <translation>Scanări care așteaptă rețeaua: %1. Sunt trimise de îndată ce serverul răspunde.</translation>
+    </message>
+    <message>
+        <source>Earlier scans stored since: %1.</source>
+        <translation>Scanări anterioare înregistrate între timp: %1.</translation>
+    </message>
+    <message>
+        <source>Scans the server refused: %1. Open their document to see why.</source>
+        <translation>Scanări refuzate de server: %1. Deschideți documentul lor pentru a vedea motivul.</translation>
+    </message>
+</context>
+<context>
+    <name>TmScaneazaWMS</name>
+    <message>
+        <source>Kept on this terminal: it is sent once the network is back.</source>
+        <translation>Păstrată pe acest terminal: este trimisă când revine rețeaua.</translation>
+    </message>
+    <message>
+        <source>lot %1</source>
+        <translation>lot %1</translation>
+    </message>
+    <message>
+        <source>expiry %1</source>
+        <translation>expiră %1</translation>
+    </message>
+    <message>
+        <source>serial %1</source>
+        <translation>serie %1</translation>
+    </message>
+    <message>
+        <source>pallet %1</source>
+        <translation>palet %1</translation>
+    </message>
+    <message>
+        <source>GS1 label: %1 of GTIN %2 (contents).</source>
+        <translation>Etichetă GS1: %1 din GTIN %2 (conținut).</translation>
+    </message>
+    <message>
+        <source>GS1 label: %1 of GTIN %2.</source>
+        <translation>Etichetă GS1: %1 din GTIN %2.</translation>
+    </message>
+    <message>
+        <source>Expired: the expiry date, %1, has passed.</source>
+        <translation>Expirat: data de expirare, %1, a trecut.</translation>
+    </message>
+    <message>
+        <source>Scans (F2)</source>
+        <translation>Scanări (F2)</translation>
+    </message>
+    <message>
+        <source>Seen</source>
+        <translation>Văzut</translation>
+    </message>
+    <message>
+        <source>The document&apos;s list could not be read; scanning goes on, and the list comes with the next scan.</source>
+        <translation>Lista documentului nu a putut fi citită; scanarea continuă, iar lista vine cu următoarea scanare.</translation>
+    </message>
+    <message>
+        <source>The barcode %1… has %2 characters, more than the %3 a scan can hold: it was not taken.</source>
+        <translation>Codul de bare %1… are %2 caractere, mai mult decât cele %3 pe care le poate cuprinde o scanare: nu a fost preluat.</translation>
+    </message>
+    <message>
+        <source>The scan of %1 could not be kept on this terminal, so it was not taken: scan it again once the journal can be written.</source>
+        <translation>Scanarea lui %1 nu a putut fi păstrată pe acest terminal, deci nu a fost preluată: scanați din nou când jurnalul poate fi scris.</translation>
+    </message>
+    <message>
+        <source>Earlier scan of %1: stored.</source>
+        <translation>Scanarea anterioară a lui %1: înregistrată.</translation>
+    </message>
+    <message>
+        <source>The connection dropped, but the scan was stored.</source>
+        <translation>Conexiunea s-a întrerupt, dar scanarea a fost înregistrată.</translation>
+    </message>
+    <message>
+        <source>The scan of %1 is undone: a row of %2 is stored.</source>
+        <translation>Scanarea lui %1 este anulată: un rând cu %2 este înregistrat.</translation>
+    </message>
+    <message>
+        <source>The list could not be refreshed; it shows what the server had before.
+%1</source>
+        <translation>Lista nu a putut fi reîmprospătată; arată ce avea serverul înainte.
+%1</translation>
+    </message>
+    <message>
+        <source>Refused: %1%2: %3</source>
+        <translation>Refuzată: %1%2: %3</translation>
+    </message>
+    <message>
+        <source>1 scan waits for the network.</source>
+        <translation>O scanare așteaptă rețeaua.</translation>
+    </message>
+    <message>
+        <source>%1 scans wait for the network.</source>
+        <translation>Scanări care așteaptă rețeaua: %1.</translation>
+    </message>
+    <message>
+        <source>The database server cannot be reached now; scanning goes on.</source>
+        <translation>Serverul bazei de date nu poate fi contactat acum; scanarea continuă.</translation>
+    </message>
+    <message>
+        <source>The scan of %1 at %2 is undone already, or not stored: it is not undone again.</source>
+        <translation>Scanarea lui %1 de la %2 este deja anulată sau nu este înregistrată: nu se anulează din nou.</translation>
+    </message>
+    <message>
+        <source>Undoing the scan of %1.</source>
+        <translation>Se anulează scanarea lui %1.</translation>
+    </message>
+    <message>
+        <source>1 scan of this document is not stored yet: it can be closed once the server has them.</source>
+        <translation>O scanare a acestui document nu este încă înregistrată: documentul poate fi închis după ce serverul o primește.</translation>
+    </message>
+    <message>
+        <source>%1 scans of this document are not stored yet: it can be closed once the server has them.</source>
+        <translation>Scanări ale acestui document încă neînregistrate: %1. Documentul poate fi închis după ce serverul le primește.</translation>
+    </message>
+</context>
+<context>
+    <name>db</name>
+    <message>
+        <source>The statement %1 is missing from the program</source>
+        <translation>Instrucțiunea %1 lipsește din program</translation>
+    </message>
+</context>
+<context>
+    <name>db::Connection</name>
+    <message>
+        <source>Unexpected answer from the server in pipeline mode</source>
+        <translation>Răspuns neașteptat de la server în modul pipeline</translation>
+    </message>
+    <message>
+        <source>Out of memory while connecting to %1</source>
+        <translation>Memorie insuficientă la conectarea la %1</translation>
+    </message>
+    <message>
+        <source>The database server did not answer within %1 s. Check the network connection.</source>
+        <translation>Serverul bazei de date nu a răspuns în %1 s. Verificați conexiunea la rețea.</translation>
+    </message>
+    <message>
+        <source>The server stored %1 rows for this scan instead of one (%2).</source>
+        <translation>Serverul a înregistrat %1 rânduri pentru această scanare în loc de unul (%2).</translation>
+    </message>
+    <message>
+        <source>The server rolled the transaction back</source>
+        <translation>Serverul a anulat tranzacția</translation>
+    </message>
+</context>
+<context>
+    <name>db::ParamList</name>
+    <message>
+        <source>Invalid date value: %1</source>
+        <translation>Valoare de dată nevalidă: %1</translation>
+    </message>
+    <message>
+        <source>Parameter &apos;%1&apos; not found</source>
+        <translation>Parametrul &apos;%1&apos; nu a fost găsit</translation>
+    </message>
+    <message>
+        <source>%1: parameter &apos;%2&apos; has no value</source>
+        <translation>%1: parametrul &apos;%2&apos; nu are valoare</translation>
+    </message>
+</context>
+<context>
+    <name>db::Query</name>
+    <message>
+        <source>%1: Field &apos;%2&apos; not found</source>
+        <translation>%1: câmpul &apos;%2&apos; nu a fost găsit</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; not found</source>
+        <translation>Câmpul &apos;%1&apos; nu a fost găsit</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos;: &apos;%2&apos; is not a valid %3</source>
+        <translation>Câmpul &apos;%1&apos;: &apos;%2&apos; nu este o valoare validă (%3)</translation>
+    </message>
+    <message>
+        <source>Dataset not in edit or insert mode</source>
+        <translation>Setul de date nu este în modul de editare sau de inserare</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; cannot be modified</source>
+        <translation>Câmpul &apos;%1&apos; nu poate fi modificat</translation>
+    </message>
+    <message>
+        <source>Value too long for field &apos;%1&apos;: at most %2 characters</source>
+        <translation>Valoare prea lungă pentru câmpul &apos;%1&apos;: cel mult %2 caractere</translation>
+    </message>
+    <message>
+        <source>Dataset is read-only</source>
+        <translation>Setul de date este doar pentru citire</translation>
+    </message>
+</context>
+<context>
+    <name>gs1</name>
+    <message>
+        <source>%1 has no data.</source>
+        <translation>%1 nu are date.</translation>
+    </message>
+    <message>
+        <source>%1 must have %2 characters, not %3.</source>
+        <translation>%1 trebuie să aibă %2 caractere, nu %3.</translation>
+    </message>
+    <message>
+        <source>%1 holds at most %2 characters, not %3.</source>
+        <translation>%1 cuprinde cel mult %2 caractere, nu %3.</translation>
+    </message>
+    <message>
+        <source>%1 must be digits only: %2.</source>
+        <translation>%1 trebuie să conțină doar cifre: %2.</translation>
+    </message>
+    <message>
+        <source>The check digit of %1%2 is wrong.</source>
+        <translation>Cifra de control a lui %1%2 este greșită.</translation>
+    </message>
+    <message>
+        <source>%1%2 is not a date (YYMMDD).</source>
+        <translation>%1%2 nu este o dată (AALLZZ).</translation>
+    </message>
+    <message>
+        <source>No GS1 Application Identifier starts at &quot;%1&quot;.</source>
+        <translation>Niciun identificator de aplicație GS1 nu începe la „%1”.</translation>
+    </message>
+    <message>
+        <source>(%1)%2 runs into what may be further elements: set the scanner to send the GS1 separator (FNC1 as GS).</source>
+        <translation>(%1)%2 poate cuprinde și elementele care urmează: setați scanerul să trimită separatorul GS1 (FNC1 ca GS).</translation>
+    </message>
+    <message>
+        <source>(%1) holds at most %2 characters, not %3: the GS1 separator after it may be missing; set the scanner to send it (FNC1 as GS).</source>
+        <translation>(%1) cuprinde cel mult %2 caractere, nu %3: poate lipsi separatorul GS1 de după el; setați scanerul să îl trimită (FNC1 ca GS).</translation>
+    </message>
+    <message>
+        <source>The code holds no GS1 element.</source>
+        <translation>Codul nu cuprinde niciun element GS1.</translation>
+    </message>
+    <message>
+        <source>(%1) is not a GS1 Application Identifier.</source>
+        <translation>(%1) nu este un identificator de aplicație GS1.</translation>
+    </message>
+    <message>
+        <source>The GS1 code names no article: it has neither (01) nor (02).</source>
+        <translation>Codul GS1 nu indică niciun articol: nu are nici (01), nici (02).</translation>
+    </message>
+    <message>
+        <source>The GS1 code of pallet %1 names no article: scan its cartons, or a label with (02).</source>
+        <translation>Codul GS1 al paletului %1 nu indică niciun articol: scanați cutiile lui sau o etichetă cu (02).</translation>
+    </message>
+    <message>
+        <source>The GS1 code counts no items.</source>
+        <translation>Codul GS1 nu numără nicio bucată.</translation>
+    </message>
+    <message>
+        <source>This GS1 code cannot be read: %1</source>
+        <translation>Acest cod GS1 nu poate fi citit: %1</translation>
+    </message>
+</context>
+</TS>

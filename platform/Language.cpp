@@ -1,0 +1,72 @@
+#include "platform/Language.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+
+namespace {
+
+const QString kEnglish = QStringLiteral("en");
+
+// "ro_RO", "ro-RO", "ro", "ro_RO.UTF-8@euro": "ro".
+QString languageOf(const QString& name)
+{
+    return name.section(QLatin1Char('_'), 0, 0)
+        .section(QLatin1Char('-'), 0, 0)
+        .section(QLatin1Char('.'), 0, 0)
+        .toLower();
+}
+
+// The system's own locale where it speaks the chosen language (its dates and
+// numbers then are the user's), otherwise that language's usual one.
+QLocale localeOf(const QString& code, const QLocale& system)
+{
+    if (languageOf(system.name()) == code)
+        return system;
+    return QLocale(code);
+}
+
+// Qt's catalogue from Qt's own translations where the system has one,
+// otherwise the one we ship.
+bool loadQtCatalogue(QTranslator& translator, const QString& code)
+{
+    return translator.load(QStringLiteral("qtbase_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+           translator.load(QStringLiteral(":/i18n/qtbase_") + code);
+}
+
+} // namespace
+
+const QStringList& Language::shipped()
+{
+    static const QStringList languages{kEnglish, QStringLiteral("ro")};
+    return languages;
+}
+
+QString Language::choose(const QString& setting, const QStringList& system)
+{
+    if (!setting.trimmed().isEmpty())
+        return shipped().contains(languageOf(setting.trimmed())) ? languageOf(setting.trimmed()) : kEnglish;
+    for (const QString& name : system) {
+        if (shipped().contains(languageOf(name)))
+            return languageOf(name);
+    }
+    return kEnglish;
+}
+
+Language::Language(const QString& setting, const QLocale& system)
+    : code_(choose(setting, system.uiLanguages())), previous_(QLocale())
+{
+    QLocale::setDefault(localeOf(code_, system));
+    if (code_ == kEnglish)
+        return;
+    if (own_.load(QStringLiteral(":/i18n/mwmskt_") + code_))
+        QCoreApplication::installTranslator(&own_);
+    if (loadQtCatalogue(qt_, code_))
+        QCoreApplication::installTranslator(&qt_);
+}
+
+Language::~Language()
+{
+    QCoreApplication::removeTranslator(&qt_);
+    QCoreApplication::removeTranslator(&own_);
+    QLocale::setDefault(previous_);
+}
