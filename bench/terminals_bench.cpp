@@ -170,8 +170,22 @@ Figures run(const db::ConnectionSettings& settings, const Setup& setup, int scan
         figures.serverConnections = std::max(figures.serverConnections, sessions.scalar(countSql).toInt());
         sinceCount.restart();
     });
-    if (!together.finished)
-        throw std::runtime_error("the terminals ran out of time");
+    if (!together.finished) {
+        // Failed, slow or stuck: which one.
+        int done = 0, reported = 0;
+        for (const auto& process : terminals) {
+            if (!process->done() && !process->running())
+                throw std::runtime_error("a terminal failed: " + process->errors().toStdString());
+            done += process->done();
+            reported += process->scansReported();
+        }
+        throw std::runtime_error(QStringLiteral("the terminals ran out of time: %1 of %2 done, %3 of %4 scans reported")
+                                     .arg(done)
+                                     .arg(terminals.size())
+                                     .arg(reported)
+                                     .arg(setup.terminals * scans)
+                                     .toStdString());
+    }
     if (!devtools::runTogether(watchers, kBoundMs).finished)
         throw std::runtime_error("the watching terminals did not end in time");
     std::vector<double> ms;

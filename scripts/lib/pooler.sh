@@ -79,7 +79,9 @@ stats_users = $user
 ; per database; tests run one or two at a time, each on databases of its
 ; own, and ask for 2
 default_pool_size = $pool_size
-max_client_conn = 50
+; each terminal holds two client connections (the screen's and the scan
+; sender's) while its scanning screen is open; the benchmark opens 50
+max_client_conn = 200
 ; 2 logs each parameter the pooler sets on a server connection for a client
 verbose = ${POOLER_VERBOSE:-0}
 logfile = $dir/pgbouncer.log
