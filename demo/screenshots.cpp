@@ -187,7 +187,9 @@ int main(int argc, char* argv[])
     // Who scanned what, and the undoing of a scan, asked to be confirmed.
     QTest::keyClick(scanning.Edit1, Qt::Key_F2);
     DocumentScans& scans = *scanning.mScanariDoc;
-    QTest::qWaitFor([&] { return !scans.lblOperatori->text().endsWith(QStringLiteral("reading…")); }, 10'000);
+    const QString reading = DocumentScans::tr("By operator, on the server: reading…");
+    if (!QTest::qWaitFor([&] { return scans.lblOperatori->text() != reading; }, 10'000))
+        std::fprintf(stderr, "the operators' totals never came\n");
     scans.tabelScanari->selectRow(0);
     shot.click(scans.ButtonAnuleaza);
     shot.shoot(scans, "scans-list");
