@@ -43,8 +43,8 @@ const QStringList& Language::shipped()
 
 QString Language::choose(const QString& setting, const QStringList& system)
 {
-    if (!setting.trimmed().isEmpty())
-        return shipped().contains(languageOf(setting.trimmed())) ? languageOf(setting.trimmed()) : kEnglish;
+    if (const QString wanted = languageOf(setting.trimmed()); !wanted.isEmpty())
+        return shipped().contains(wanted) ? wanted : kEnglish;
     for (const QString& name : system) {
         if (shipped().contains(languageOf(name)))
             return languageOf(name);
