@@ -12,7 +12,7 @@ namespace {
 
 enum class Check { None, CheckDigit, Date };
 
-// One Application Identifier of the GS1 General Specifications: its digits
+// One GS1 Application Identifier: its digits
 // (a family such as 310n when withDigit: one more digit follows, 0 to
 // lastDigit), the length of its data (fixed, or at most max), and what its
 // data must be.
@@ -26,7 +26,7 @@ struct Rule {
     char lastDigit = '9';
 };
 
-// The AIs a warehouse meets, from the General Specifications' table.
+// The AIs a warehouse meets, as GS1 defines them.
 constexpr std::array kRules{
     Rule{"00", 18, 18, true, Check::CheckDigit},    // SSCC
     Rule{"01", 14, 14, true, Check::CheckDigit},    // GTIN
@@ -180,8 +180,7 @@ const Rule* ruleFor(const QString& ai)
 }
 
 // YYMMDD, a day of 00 meaning the month's last; the century the one that
-// puts the year within 49 years before and 50 after today's (the General
-// Specifications' rule).
+// puts the year within 49 years before and 50 after today's (GS1's rule).
 std::optional<QDate> dateOf(const QString& digits, const QDate& today)
 {
     int year = 2000 + digits.left(2).toInt();
