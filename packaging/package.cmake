@@ -26,17 +26,17 @@ execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/packaging/changelog ${MWMSKT_VE
 add_custom_command(OUTPUT ${generated}/changelog.gz
                    COMMAND sh -c "gzip -9nc '${generated}/changelog' > '${generated}/changelog.gz'"
                    DEPENDS ${generated}/changelog VERBATIM)
-set(icons ${generated}/mWmsKT.1.gz ${generated}/changelog.gz)
+set(generated_files ${generated}/mWmsKT.1.gz ${generated}/changelog.gz)
 foreach(size 16 32 48 64 128 256)
   set(png ${generated}/icons/${size}x${size}/mwmskt.png)
   add_custom_command(OUTPUT ${png}
                      COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}/icons/${size}x${size}
                      COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} ${CMAKE_SOURCE_DIR}/packaging/mwmskt.svg -o ${png}
                      DEPENDS packaging/mwmskt.svg VERBATIM)
-  list(APPEND icons ${png})
+  list(APPEND generated_files ${png})
   install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-add_custom_target(package_files ALL DEPENDS ${icons})
+add_custom_target(package_files ALL DEPENDS ${generated_files})
 install(FILES packaging/mwmskt.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${generated}/mWmsKT.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mwmskt)

@@ -7,8 +7,6 @@
 #include "platform/ui/NumberBox.h"
 #include "scan/Gs1.h"
 #include "scan/ScanQueue.h"
-#include "scan/u_dmWMS.h"
-#include "scan/u_mDocActiveWMS.h"
 #include "scan/u_mScaneazaWMS.h"
 #include "shell/u_mProc.h"
 #include "tests/harness/AppFixture.h"
@@ -133,20 +131,6 @@ void PrintTo(const ScanCase& c, std::ostream* os)
     *os << c.name;
 }
 
-// The scanning screen of AVZ 1, opened from the list as an operator opens it.
-TmScaneazaWMS& openDocument(AppFixture& f)
-{
-    f.app().dmWMS.dsDocWMS.param(QStringLiteral("pEuPL")).setValue(QStringLiteral("PL1"));
-    TmDocActiveWMS& list = f.app().mDocActiveWMS;
-    list.show();
-    QTest::mouseClick(list.ButtonCauta, Qt::LeftButton);
-    QTest::mouseClick(list.ButtonScaneaza, Qt::LeftButton);
-    TmScaneazaWMS& screen = f.app().mScaneazaWMS;
-    QApplication::setActiveWindow(&screen);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&screen));
-    return screen;
-}
-
 class Gs1ScanTest : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(Gs1ScanTest, WhatReachesTheServerTheGridTheSoundAndTheLabel)
@@ -158,7 +142,7 @@ TEST_P(Gs1ScanTest, WhatReachesTheServerTheGridTheSoundAndTheLabel)
     QStringList played;
     f.app().dmCon.glUser = QStringLiteral("Ana");
     f.app().mProc.MediaPlayer1 = std::make_unique<RecordingPlayer>(played);
-    TmScaneazaWMS& screen = openDocument(f);
+    TmScaneazaWMS& screen = openScanningScreen(f, QStringLiteral("1"));
     ASSERT_TRUE(screen.isActiveWindow()) << "keys reach the box only in the active window";
 
     if (c.box != 1) {
@@ -230,7 +214,7 @@ TEST(Gs1SettingTest, ASiteThatTurnsGs1OffStoresEveryCodeAsTyped)
     AppFixture f({.extraSettings = QStringLiteral("\n[scanning]\ngs1=0\n")});
     f.company.exec(QString::fromUtf8(kCompany));
     f.targetCompany();
-    TmScaneazaWMS& screen = openDocument(f);
+    TmScaneazaWMS& screen = openScanningScreen(f, QStringLiteral("1"));
     ASSERT_TRUE(screen.isActiveWindow()) << "keys reach the box only in the active window";
     QTest::keyClicks(screen.Edit1, QStringLiteral("(01)05940000000011(30)12"));
     QTest::keyClick(screen.Edit1, Qt::Key_Return);
@@ -249,7 +233,7 @@ TEST(Gs1OfflineTest, LabelsScannedOfflineAreStoredInTheirArticlesFormOnceTheLink
     f.company.exec(QString::fromUtf8(kCompany));
     f.targetCompany();
     f.app().dmCon.conNuv.setPort(link.port());
-    TmScaneazaWMS& screen = openDocument(f);
+    TmScaneazaWMS& screen = openScanningScreen(f, QStringLiteral("1"));
     ASSERT_TRUE(screen.isActiveWindow()) << "keys reach the box only in the active window";
 
     link.blackHole();

@@ -6,11 +6,10 @@
 #include "platform/DeploymentSettings.h"
 #include "platform/Language.h"
 #include "platform/ui/ConfirmEdit.h"
-#include "scan/u_dmWMS.h"
-#include "shell/u_mProc.h"
-#include "scan/u_mDocActiveWMS.h"
 #include "scan/u_mScaneazaWMS.h"
+#include "shell/u_mProc.h"
 #include "tests/harness/AppFixture.h"
+#include "tests/harness/ScanningScreen.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -111,18 +110,11 @@ TEST_F(SpokenLanguageTest, TheScanningScreenSpeaksItAndKeepsTheSystemsOwnWords)
     f.company.exec(QString::fromUtf8(kCompany));
     f.targetCompany();
     f.app().dmCon.glUser = QStringLiteral("Ana");
-    f.app().dmWMS.dsDocWMS.param(QStringLiteral("pEuPL")).setValue(QStringLiteral("PL1"));
     QStringList played;
     f.app().mProc.MediaPlayer1 = std::make_unique<RecordingPlayer>(played);
     devtools::FaultProxy link{f.appServer().host.toStdString(), f.appServer().port};
     f.app().dmCon.conNuv.setPort(link.port());
-    TmDocActiveWMS& list = f.app().mDocActiveWMS;
-    TmScaneazaWMS& screen = f.app().mScaneazaWMS;
-    list.show();
-    QTest::mouseClick(list.ButtonCauta, Qt::LeftButton);
-    ASSERT_TRUE(f.app().dmWMS.dsDocWMS.locate(QStringLiteral("nr_doc"), QStringLiteral("2")));
-    QTest::mouseClick(list.ButtonScaneaza, Qt::LeftButton);
-    ASSERT_TRUE(screen.isVisible()) << f.errors().join('\n').toStdString();
+    TmScaneazaWMS& screen = openScanningScreen(f, QStringLiteral("2"));
     EXPECT_EQ(screen.Label1->text(),
               romanian() ? QStringLiteral("AVZ 2 din 05.03.2024") : QStringLiteral("AVZ 2 din 3/5/24"));
     EXPECT_EQ(screen.ButtonTerminareScanare->text(), QStringLiteral("Terminare Scanare"));

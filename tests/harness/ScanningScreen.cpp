@@ -1,9 +1,17 @@
 #include "tests/harness/ScanningScreen.h"
 
 #include "platform/ui/DataGrid.h"
+#include "scan/u_dmWMS.h"
+#include "scan/u_mDocActiveWMS.h"
 #include "scan/u_mScaneazaWMS.h"
+#include "tests/harness/AppFixture.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 QStringList gridRows(const TmScaneazaWMS& screen)
 {
@@ -36,4 +44,19 @@ QString refusingTrigger(const QString& condition)
                           "create trigger refuse_scan before insert on doc_poz_marfa_tm for each row "
                           "execute function refuse_scan();\n")
         .arg(condition);
+}
+
+TmScaneazaWMS& openScanningScreen(AppFixture& f, const QString& number)
+{
+    f.app().dmWMS.dsDocWMS.param(QStringLiteral("pEuPL")).setValue(QStringLiteral("PL1"));
+    TmDocActiveWMS& list = f.app().mDocActiveWMS;
+    list.show();
+    QTest::mouseClick(list.ButtonCauta, Qt::LeftButton);
+    EXPECT_TRUE(f.app().dmWMS.dsDocWMS.locate(QStringLiteral("nr_doc"), number));
+    QTest::mouseClick(list.ButtonScaneaza, Qt::LeftButton);
+    TmScaneazaWMS& screen = f.app().mScaneazaWMS;
+    EXPECT_TRUE(screen.isVisible()) << f.errors().join('\n').toStdString();
+    QApplication::setActiveWindow(&screen); // focus moves only inside the active window
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&screen));
+    return screen;
 }

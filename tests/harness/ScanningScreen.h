@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class AppFixture;
 class TmScaneazaWMS;
 
 // What the scanning screen shows and sounds, as the tests read it.
@@ -15,3 +16,7 @@ QStringList soundNames(const QStringList& playedPaths);
 // words "Codul <barcode> nu este pe documentul <number>", every row whose
 // cod_bare matches the SQL condition on new.cod_bare (e.g. "= 'REFUZ'").
 QString refusingTrigger(const QString& condition);
+
+// The scanning screen of document `number` of work point PL1, opened from
+// the document list as an operator opens it, and made the active window.
+TmScaneazaWMS& openScanningScreen(AppFixture& f, const QString& number);
