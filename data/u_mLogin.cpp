@@ -199,10 +199,8 @@ void TmLogin::loginSequence()
     // 2. Windows terminals always go over SSL; a site that also has the
     // server's certificate checked keeps that check.
     if (windows_) {
-        for (db::Connection* con : {&dm.conNuvMob, &dm.conNuvGen, &dm.conNuv}) {
-            if (!db::isSslRequired(con->settings().sslMode))
-                con->setSslMode(QStringLiteral("require"));
-        }
+        for (db::Connection* con : {&dm.conNuvMob, &dm.conNuvGen, &dm.conNuv})
+            con->setSslMode(db::requiringSsl(con->settings().sslMode));
     }
 
     // 3-4.

@@ -105,7 +105,7 @@ void DocumentScans::buildPanels()
 
     lblOperatori = new QLabel(tr("By operator, on the server:"), this);
     column->addWidget(lblOperatori);
-    tabelOperatori = table({tr("Operator"), tr("Scans"), tr("Quantity")}, this);
+    tabelOperatori = table({tr("Operator"), tr("Scans"), tr("Undone"), tr("Quantity")}, this);
     column->addWidget(tabelOperatori, 1);
 
     lblStare = new QLabel(this);
@@ -176,20 +176,25 @@ QString DocumentScans::outcomeOf(const JournalScan& scan) const
     }
     if (scan.reverses != 0)
         return tr("stored, undoes an earlier scan");
-    return isUndone(scan) ? tr("stored, undone") : tr("stored");
+    const JournalScan* undoing = undoingOf(scan);
+    if (!undoing)
+        return tr("stored");
+    // Undone only once the server has the undoing.
+    return undoing->state == ScanState::Stored ? tr("stored, undone") : tr("stored, its undoing waits");
 }
 
-bool DocumentScans::isUndone(const JournalScan& scan) const
+const JournalScan* DocumentScans::undoingOf(const JournalScan& scan) const
 {
-    return std::any_of(journal_.begin(), journal_.end(), [&](const JournalScan& other) {
+    const auto found = std::find_if(journal_.begin(), journal_.end(), [&](const JournalScan& other) {
         return other.reverses == scan.id && other.state != ScanState::Refused;
     });
+    return found == journal_.end() ? nullptr : &*found;
 }
 
 bool DocumentScans::canUndo(const JournalScan& scan) const
 {
     return shown_.undoAllowed && scan.state == ScanState::Stored && scan.reverses == 0 && scan.quantity > 0 &&
-           scan.operatorCode == shown_.operatorCode && !isUndone(scan);
+           scan.operatorCode == shown_.operatorCode && !undoingOf(scan);
 }
 
 const JournalScan* DocumentScans::selectedScan() const
@@ -268,7 +273,7 @@ void DocumentScans::totalsAnswered(const ServerAnswer& answer)
     for (int row = 0; row < rows.rows(); ++row) {
         setRow(*tabelOperatori, row,
                {QString::fromUtf8(rows.value(row, 0)), QString::fromUtf8(rows.value(row, 1)),
-                quantityOf(QByteArray(rows.value(row, 2)).toDouble())});
+                QString::fromUtf8(rows.value(row, 2)), quantityOf(QByteArray(rows.value(row, 3)).toDouble())});
     }
     tabelOperatori->resizeColumnsToContents();
 }

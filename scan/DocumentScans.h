@@ -59,7 +59,8 @@ private:
     void totalsAnswered(const ServerAnswer& answer);
     void scanSettled(const JournalScan& scan);
     const JournalScan* selectedScan() const;
-    bool isUndone(const JournalScan& scan) const;
+    // The undoing of the scan that stands (taken, not refused), if any.
+    const JournalScan* undoingOf(const JournalScan& scan) const;
     bool canUndo(const JournalScan& scan) const;
     QString outcomeOf(const JournalScan& scan) const;
     void selectionChanged();

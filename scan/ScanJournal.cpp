@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QtDebug>
 
 #include <array>
 #include <sqlite3.h>
@@ -157,16 +159,67 @@ ScanJournal::ScanJournal(const QString& path) : path_(path)
     // WAL with FULL: a change is on disk when its call returns, and survives
     // a power cut; NORMAL could lose the last scans the operator heard taken.
     if (sqlite3_exec(db, "pragma journal_mode = wal; pragma synchronous = full", nullptr, nullptr, nullptr) !=
-            SQLITE_OK ||
-        sqlite3_exec(db, journalSql("schema").toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        SQLITE_OK)
         fail(QT_TRANSLATE_NOOP("ScanJournal", "The scan journal %1 could not be created: %2"));
+    runScript("schema", QT_TRANSLATE_NOOP("ScanJournal", "The scan journal %1 could not be created: %2"));
     upgrade();
+    runScript("indexes", QT_TRANSLATE_NOOP("ScanJournal", "The scan journal %1 could not be upgraded: %2"));
+}
+
+void ScanJournal::runScript(const char* name, const char* sentence)
+{
+    if (sqlite3_exec(db_.get(), journalSql(name).toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(sentence);
+}
+
+std::unique_ptr<ScanJournal> ScanJournal::openMending(const QString& path, QString& setAside)
+{
+    try {
+        return std::make_unique<ScanJournal>(path);
+    } catch (const JournalError& e) {
+        if (!e.damaged())
+            throw;
+    }
+    // Whoever finds it damaged first sets it aside; the others, once they
+    // have the lock, find the new one.
+    QLockFile mending(path + QStringLiteral(".mending"));
+    mending.setStaleLockTime(0);
+    if (!mending.tryLock(kBusyTimeoutMs))
+        throw JournalError(tr("The scan journal %1 is damaged, and another copy of the client is setting it aside.")
+                               .arg(QDir::toNativeSeparators(path)));
+    try {
+        return std::make_unique<ScanJournal>(path);
+    } catch (const JournalError& e) {
+        if (!e.damaged())
+            throw;
+    }
+    const QString aside =
+        path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // Its write-ahead log and shared memory go with it, under its new name,
+    // so that whoever opens it later sees all it holds.
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(path + suffix) && !QFile::rename(path + suffix, aside + suffix))
+            throw JournalError(tr("The scan journal %1 is damaged and could not be set aside as %2.")
+                                   .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(aside)));
+    }
+    setAside = tr("The scan journal was damaged. It was set aside whole, as %1, and a new one started: scans "
+                  "kept only in it are not sent. Tell your administrator.")
+                   .arg(QDir::toNativeSeparators(aside));
+    qWarning().noquote() << setAside;
+    return std::make_unique<ScanJournal>(path);
+}
+
+bool ScanJournal::hasMoved() const
+{
+    int moved = 0;
+    return sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
 }
 
 void ScanJournal::upgrade()
 {
     // The columns later versions added, and the statement that adds each.
-    for (const auto& [column, adding] : {std::pair{"reverses", "addReverses"}, std::pair{"gtin", "addGtin"}}) {
+    for (const auto& [column, adding] : {std::pair{"reverses", "addReverses"}, std::pair{"gtin", "addGtin"},
+                                         std::pair{"txid_server", "addTxidServer"}}) {
         bool present = false;
         {
             Statement columns(*this, "hasColumn");
@@ -183,8 +236,10 @@ ScanJournal::~ScanJournal() = default;
 
 void ScanJournal::fail(const char* sentence) const
 {
+    const int code = db_ ? sqlite3_errcode(db_.get()) : SQLITE_NOMEM;
     throw JournalError(tr(sentence).arg(QDir::toNativeSeparators(path_),
-                                        QString::fromUtf8(db_ ? sqlite3_errmsg(db_.get()) : "out of memory")));
+                                        QString::fromUtf8(db_ ? sqlite3_errmsg(db_.get()) : "out of memory")),
+                       code == SQLITE_NOTADB || code == SQLITE_CORRUPT);
 }
 
 qint64 ScanJournal::add(const JournalScan& scan)
@@ -195,7 +250,7 @@ qint64 ScanJournal::add(const JournalScan& scan)
         .bind(8, scan.quantity)
         .bind(9, scan.operatorCode)
         .bind(10, scan.terminal)
-        .bind(11, scan.scannedAt.toString(Qt::ISODateWithMs))
+        .bind(11, scan.scannedAt.toUTC().toString(Qt::ISODateWithMs))
         .bind(13, scan.gtin);
     if (scan.reverses != 0)
         statement.bind(12, scan.reverses);
@@ -228,12 +283,14 @@ std::vector<JournalScan> ScanJournal::scans(Statement& statement)
         s.quantity = statement.real(8);
         s.operatorCode = statement.text(9);
         s.terminal = statement.text(10);
-        s.scannedAt = QDateTime::fromString(statement.text(11), Qt::ISODateWithMs);
+        // UTC, or local time in an older journal.
+        s.scannedAt = QDateTime::fromString(statement.text(11), Qt::ISODateWithMs).toLocalTime();
         s.state = stateNamed(statement.text(12).toUtf8());
         s.transactionId = statement.integer(13);
         s.message = statement.text(14);
         s.reverses = statement.integer(15);
         s.gtin = statement.text(16);
+        s.transactionServer = statement.text(17);
         found.push_back(std::move(s));
     }
     return found;
@@ -244,37 +301,48 @@ std::vector<JournalScan> ScanJournal::pendingHeads()
     return scans("pendingHeads");
 }
 
-void ScanJournal::setState(qint64 id, ScanState state, qint64 transactionId, const QString& message,
-                           const QString& barcode)
+void ScanJournal::setState(qint64 id, const Change& change)
 {
     Statement(*this, "setState")
         .bind(1, id)
-        .bind(2, QString::fromLatin1(nameOf(state)))
-        .bind(3, transactionId)
-        .bind(4, message)
-        .bind(5, QDateTime::currentDateTime().toString(Qt::ISODateWithMs))
-        .bind(6, barcode)
+        .bind(2, QString::fromLatin1(nameOf(change.state)))
+        .bind(3, change.transactionId)
+        .bind(4, change.message)
+        // UTC: a clock moved to or from summer time must not reorder them.
+        .bind(5, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))
+        .bind(6, change.barcode)
+        .bind(7, change.transactionServer)
         .run();
 }
 
-void ScanJournal::setCommitting(qint64 id, qint64 transactionId, const QString& storedBarcode)
+void ScanJournal::setCommitting(qint64 id, qint64 transactionId, const QString& transactionServer,
+                                const QString& storedBarcode)
 {
-    setState(id, ScanState::Committing, transactionId, QString(), storedBarcode);
+    setState(id, {.state = ScanState::Committing,
+                  .message = {},
+                  .transactionId = transactionId,
+                  .transactionServer = transactionServer,
+                  .barcode = storedBarcode});
+}
+
+void ScanJournal::setChecking(qint64 id, const QString& why)
+{
+    setState(id, {.state = ScanState::Committing, .message = why});
 }
 
 void ScanJournal::setWaiting(qint64 id, const QString& why)
 {
-    setState(id, ScanState::Waiting, 0, why);
+    setState(id, {.state = ScanState::Waiting, .message = why});
 }
 
 void ScanJournal::setStored(qint64 id)
 {
-    setState(id, ScanState::Stored, 0, QString());
+    setState(id, {.state = ScanState::Stored});
 }
 
 void ScanJournal::setRefused(qint64 id, const QString& message)
 {
-    setState(id, ScanState::Refused, 0, message);
+    setState(id, {.state = ScanState::Refused, .message = message});
 }
 
 std::vector<UnsettledBarcode> ScanJournal::unsettled(const ScanServer& server, const DocumentKey& document)
@@ -283,7 +351,7 @@ std::vector<UnsettledBarcode> ScanJournal::unsettled(const ScanServer& server, c
     statement.bindServerAndDocument(server, document);
     std::vector<UnsettledBarcode> found;
     while (statement.next())
-        found.push_back({statement.text(0), int(statement.integer(1)), statement.real(2)});
+        found.push_back({statement.text(0), int(statement.integer(1)), statement.real(2), int(statement.integer(3))});
     return found;
 }
 
@@ -315,5 +383,5 @@ void ScanJournal::tell(qint64 id)
 
 void ScanJournal::prune(const QDateTime& settledBefore)
 {
-    Statement(*this, "prune").bind(1, settledBefore.toString(Qt::ISODateWithMs)).run();
+    Statement(*this, "prune").bind(1, settledBefore.toUTC().toString(Qt::ISODateWithMs)).run();
 }

@@ -55,7 +55,11 @@ struct JournalScan {
     QDateTime scannedAt;
     ScanState state = ScanState::Waiting;
     qint64 transactionId = 0;
-    QString message;     // a refusal's words, or why the last try did not reach the server
+    // The history of the server that gave transactionId out (see db::TransactionId).
+    QString transactionServer;
+    // A refusal's words; why the last try did not store it; or, while
+    // committing, why the server is being asked what became of it.
+    QString message;
     qint64 reverses = 0; // the scan this one undoes, with the negated quantity; 0: none
     // A GS1 label's GTIN-14: the server stores the form of it its articles
     // use, barcode (the 13-digit form, say) when none has any.
@@ -67,13 +71,19 @@ struct UnsettledBarcode {
     QString barcode;
     int scans = 0;
     double quantity = 0;
+    int checking = 0; // of those, the ones the server is being asked about
 };
 
 // A failure of the journal itself (a full disk, a read-only folder): a scan
 // that cannot be written down is not taken.
 class JournalError : public Error {
 public:
-    using Error::Error;
+    explicit JournalError(const QString& message, bool damaged = false) : Error(message), damaged_(damaged) {}
+    // The file is no journal, or a damaged one: it cannot be mended by waiting.
+    bool damaged() const { return damaged_; }
+
+private:
+    bool damaged_;
 };
 
 // The terminal's scan journal: an SQLite file in write-ahead-log mode, each
@@ -86,6 +96,13 @@ class ScanJournal {
 public:
     // Opens or creates the journal at path. Throws JournalError.
     explicit ScanJournal(const QString& path);
+    // Opens the journal at path; a damaged one is first set aside under a
+    // dated name, whole, and a new one started: setAside then says so in
+    // words for the operator. Throws JournalError when none can be opened.
+    static std::unique_ptr<ScanJournal> openMending(const QString& path, QString& setAside);
+    // The file was renamed or removed since it was opened (set aside as
+    // damaged by another holder): what is written here would reach no sender.
+    bool hasMoved() const;
     ~ScanJournal();
     ScanJournal(const ScanJournal&) = delete;
     ScanJournal& operator=(const ScanJournal&) = delete;
@@ -94,10 +111,15 @@ public:
     // (reverses) is written only while that one is stored, undoes none
     // itself and is not undone already (a refused undoing aside): 0 otherwise.
     qint64 add(const JournalScan& scan);
-    // The oldest unsettled scan of each server, oldest first.
+    // What the sender works on, oldest first: the oldest waiting scan of
+    // each server, and every scan whose COMMIT may have been sent.
     std::vector<JournalScan> pendingHeads();
     // The id is kept before the COMMIT is sent, with the barcode as written.
-    void setCommitting(qint64 id, qint64 transactionId, const QString& storedBarcode);
+    void setCommitting(qint64 id, qint64 transactionId, const QString& transactionServer,
+                       const QString& storedBarcode);
+    // Its COMMIT went unanswered and the server could not yet tell what
+    // became of it; why says what happened.
+    void setChecking(qint64 id, const QString& why);
     // Known not stored: it is sent again; why says what kept it back.
     void setWaiting(qint64 id, const QString& why);
     void setStored(qint64 id);
@@ -113,7 +135,8 @@ public:
     void tell(qint64 id);
     // Every scan of the document still kept, newest first.
     std::vector<JournalScan> documentScans(const ScanServer& server, const DocumentKey& document);
-    // Forgets stored and seen scans settled before then.
+    // Forgets stored and seen scans settled before then, a scan and its
+    // undoing together.
     void prune(const QDateTime& settledBefore);
 
 private:
@@ -127,8 +150,15 @@ private:
 
     sqlite3_stmt* prepared(const char* name);
 
-    void setState(qint64 id, ScanState state, qint64 transactionId, const QString& message,
-                  const QString& barcode = QString());
+    struct Change {
+        ScanState state;
+        QString message;
+        qint64 transactionId = 0; // 0, empty: as they were
+        QString transactionServer;
+        QString barcode;
+    };
+    void setState(qint64 id, const Change& change);
+    void runScript(const char* name, const char* sentence);
     std::vector<JournalScan> scans(Statement& statement);
     std::vector<JournalScan> scans(const char* name);
     void upgrade();

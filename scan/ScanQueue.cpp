@@ -5,16 +5,19 @@ ScanQueue::ScanQueue(QString journalPath, const ScanSender::Options& sending) : 
     qRegisterMetaType<JournalScan>();
     qRegisterMetaType<GridRead>();
     qRegisterMetaType<ServerAnswer>();
+    qRegisterMetaType<Holdup>();
     try {
-        journal_.emplace(journalPath_);
-    } catch (const JournalError& e) {
-        journalError_ = e.message();
+        journal();
+    } catch (const JournalError&) {
+        // Opened again at the first scan; the sender says why meanwhile.
     }
     ScanSender::Options options = sending;
     options.journalPath = journalPath_;
     sender_ = std::make_unique<ScanSender>(options);
     sender_->moveToThread(&thread_);
     connect(sender_.get(), &ScanSender::settled, this, &ScanQueue::settled);
+    connect(sender_.get(), &ScanSender::checking, this, &ScanQueue::checking);
+    connect(sender_.get(), &ScanSender::journalSetAside, this, &ScanQueue::journalSetAside);
     connect(sender_.get(), &ScanSender::gridRead, this, &ScanQueue::gridRead);
     connect(sender_.get(), &ScanSender::probed, this, &ScanQueue::probed);
     connect(sender_.get(), &ScanSender::answered, this, &ScanQueue::answered);
@@ -22,10 +25,10 @@ ScanQueue::ScanQueue(QString journalPath, const ScanSender::Options& sending) : 
         handled_ = ticket;
         emit idle();
     });
-    connect(sender_.get(), &ScanSender::linkChanged, this, [this](bool offline, const QString& why) {
-        offline_ = offline;
-        offlineWhy_ = why;
-        emit linkChanged(offline, why);
+    connect(sender_.get(), &ScanSender::linkChanged, this, [this](Holdup holdup, const QString& why) {
+        holdup_ = holdup;
+        holdupWhy_ = why;
+        emit linkChanged(holdup, why);
     });
     thread_.setObjectName(QStringLiteral("scan sender"));
     thread_.start();
@@ -58,14 +61,27 @@ template <typename Call> void ScanQueue::onSenderThread(Call call, bool ticketed
 
 ScanJournal& ScanQueue::journal()
 {
-    if (!journal_)
-        throw JournalError(journalError_);
+    if (journal_ && journal_->hasMoved())
+        journal_.reset(); // set aside as damaged by the sender
+    if (!journal_) {
+        QString setAside;
+        journal_ = ScanJournal::openMending(journalPath_, setAside);
+        if (!setAside.isEmpty())
+            QMetaObject::invokeMethod(
+                this, [this, setAside] { emit journalSetAside(setAside); }, Qt::QueuedConnection);
+    }
     return *journal_;
 }
 
 JournalScan ScanQueue::take(JournalScan scan)
 {
-    scan.id = journal().add(scan);
+    try {
+        scan.id = journal().add(scan);
+    } catch (const JournalError& e) {
+        if (e.damaged())
+            journal_.reset(); // set aside at the next scan
+        throw;
+    }
     if (scan.id == 0)
         return scan; // an undoing the journal would not take
     stepHook_(ScanStep::Kept);

@@ -25,8 +25,9 @@ public:
     // sent. Throws JournalError: a scan that is not written down is not
     // taken. Its id is 0 when it undoes a scan that cannot be undone.
     JournalScan take(JournalScan scan);
-    // This thread's handle on the journal; throws JournalError when it
-    // could not be opened.
+    // This thread's handle on the journal, opened again when it could not be
+    // before (a damaged one is set aside); throws JournalError when it
+    // cannot be opened now.
     ScanJournal& journal();
 
     // The document on screen, whose reconciliation the sender reads after
@@ -47,13 +48,22 @@ public:
     // Every scan taken and every refresh asked for so far has been dealt
     // with, and what became of it told.
     bool quiet() const { return handled_ == ticket_; }
-    bool offline() const { return offline_; }
-    const QString& offlineReason() const { return offlineWhy_; }
+    // Scans wait: no server answers, the server cannot store them now, or
+    // the journal cannot be written.
+    bool offline() const
+    {
+        return holdup_ == Holdup::Unreachable || holdup_ == Holdup::Busy || holdup_ == Holdup::Journal;
+    }
+    Holdup holdup() const { return holdup_; }
+    const QString& offlineReason() const { return holdupWhy_; }
 
 signals:
     void settled(const JournalScan& scan);
+    void checking(const JournalScan& scan);
     void gridRead(const GridRead& read);
-    void linkChanged(bool offline, const QString& why);
+    void linkChanged(Holdup holdup, const QString& why);
+    // The journal was damaged, set aside whole, and a new one started.
+    void journalSetAside(const QString& words);
     void idle();
     void probed(bool changed);
     void answered(const ServerAnswer& answer);
@@ -63,12 +73,11 @@ private:
     template <typename Call> void onSenderThread(Call call, bool ticketed);
 
     const QString journalPath_;
-    std::optional<ScanJournal> journal_;
-    QString journalError_;
+    std::unique_ptr<ScanJournal> journal_;
     QThread thread_;
     std::unique_ptr<ScanSender> sender_; // lives on thread_, and is deleted there
-    bool offline_ = false;
-    QString offlineWhy_;
+    Holdup holdup_ = Holdup::None;
+    QString holdupWhy_;
     int ticket_ = 0;
     int handled_ = 0;
     int requests_ = 0;

@@ -13,19 +13,17 @@
 namespace {
 
 // The first pause after a failed try; each further failure doubles it, up
-// to the longest pause set.
+// to the longest pause set. A scan whose outcome the server cannot yet tell
+// is asked about with the same growing pauses.
 constexpr int kFirstPauseMs = 250;
-// While the server still has a broken-off transaction open, it is asked
-// again this often, and after that this much later.
-constexpr int kSettleTries = 20;
-constexpr unsigned long kSettlePauseMs = 50;
-constexpr int kInProgressPauseMs = 1000;
 // Another copy of the client sends this journal's scans; whether it still
-// does is looked at this often; and as often, the one that sends looks for
-// the other's new scans.
+// does is looked at this often, and what became of its scans read; and as
+// often, the one that sends looks for the other's new scans.
 constexpr int kLockRetryMs = 2000;
-// Stored and seen scans are kept this long, for whoever asks what became of one.
+// Stored and seen scans are kept this long, for whoever asks what became of
+// one; the journal is pruned this often while the client runs.
 constexpr int kKeepDays = 3;
+constexpr auto kPruneEvery = std::chrono::hours(1);
 
 QString keyOf(const ScanServer& server)
 {
@@ -48,15 +46,28 @@ ScanSender::~ScanSender() = default;
 
 void ScanSender::start()
 {
-    try {
-        journal_ = std::make_unique<ScanJournal>(options_.journalPath);
-        journal_->prune(QDateTime::currentDateTime().addDays(-kKeepDays));
-    } catch (const JournalError& e) {
-        journalError_ = e.message();
-        setOffline(true, e.message());
-        return;
-    }
     sendDue();
+}
+
+bool ScanSender::openJournal()
+{
+    if (journal_ && journal_->hasMoved())
+        journal_.reset(); // set aside as damaged by the screens' side
+    if (journal_)
+        return true;
+    try {
+        QString setAside;
+        journal_ = ScanJournal::openMending(options_.journalPath, setAside);
+        checking_.clear();
+        if (!setAside.isEmpty())
+            emit journalSetAside(setAside);
+        if (holdup_ == Holdup::Journal)
+            setHoldup(Holdup::None, QString());
+        return true;
+    } catch (const JournalError& e) {
+        setHoldup(Holdup::Journal, e.message());
+        return false;
+    }
 }
 
 void ScanSender::wake()
@@ -111,41 +122,79 @@ void ScanSender::setBase(db::ConnectionSettings base)
     links_.clear(); // reconnect with the new settings
 }
 
+bool ScanSender::holdsTheJournal()
+{
+    if (lock_.isLocked() || lock_.tryLock(0)) {
+        heardFromOtherCopy_.clear();
+        if (holdup_ == Holdup::OtherCopy)
+            setHoldup(Holdup::None, QString());
+        return true;
+    }
+    setHoldup(Holdup::OtherCopy,
+              tr("Another copy of the program on this terminal sends its scans, these included."));
+    return false;
+}
+
+void ScanSender::followOtherCopy()
+{
+    // The other copy's sender settles our scans in the journal we share;
+    // its screens tell only their own.
+    for (const JournalScan& scan : journal_->untold()) {
+        if (heardFromOtherCopy_.insert(scan.id).second)
+            emit settled(scan);
+    }
+    if (journal_->unsettledCount() == 0)
+        emit idle(ticket_);
+}
+
 void ScanSender::sendDue()
 {
-    if (busy_ || !journal_) {
-        again_ = busy_;
+    if (busy_) {
+        again_ = true;
         return;
     }
     busy_ = true;
     retry_.stop();
-    if (!lock_.isLocked() && !lock_.tryLock(0)) {
-        setOffline(true, tr("Another copy of the client on this computer sends the scans, these "
-                            "included."));
+    if (!openJournal()) {
         busy_ = false;
-        retry_.start(kLockRetryMs);
+        retry_.start(options_.retryMaxMs);
         return;
     }
     bool advanced = false;
     std::vector<JournalScan> heads;
     try {
+        if (!holdsTheJournal()) {
+            followOtherCopy();
+            busy_ = false;
+            retry_.start(kLockRetryMs);
+            return;
+        }
         heads = journal_->pendingHeads();
         for (const JournalScan& head : heads) {
             Link& link = linkFor(head.server);
-            if (Clock::now() < link.retryAt)
+            if (!due(link, head))
                 continue;
             const Step step = advance(link, head);
             if (step == Step::Advanced) {
                 advanced = true;
                 link.pauseMs = 0;
+                checking_.erase(head.id);
+            } else if (step == Step::Later && head.state == ScanState::Committing) {
+                pauseChecking(head);
             } else {
                 pauseAfterFailure(link, step);
             }
         }
+        if (refreshWanted_ && watchedUnsettled() == 0)
+            readWatched();
+        if (heads.empty())
+            pruneNowAndThen();
     } catch (const JournalError& e) {
         // The disk failed us: the scans stay as the journal last had them.
         links_.clear();
-        setOffline(true, e.message());
+        if (e.damaged())
+            journal_.reset(); // opened again, and set aside, at the next try
+        setHoldup(Holdup::Journal, e.message());
         busy_ = false;
         retry_.start(options_.retryMaxMs);
         return;
@@ -161,19 +210,39 @@ void ScanSender::sendDue()
     scheduleNext(heads);
 }
 
+bool ScanSender::due(const Link& link, const JournalScan& scan) const
+{
+    const Clock::time_point now = Clock::now();
+    if (now < link.retryAt)
+        return false;
+    const auto checking = checking_.find(scan.id);
+    return checking == checking_.end() || now >= checking->second.askAt;
+}
+
+void ScanSender::pruneNowAndThen()
+{
+    const Clock::time_point now = Clock::now();
+    if (prunedAt_ != Clock::time_point{} && now - prunedAt_ < kPruneEvery)
+        return;
+    prunedAt_ = now;
+    journal_->prune(QDateTime::currentDateTimeUtc().addDays(-kKeepDays));
+}
+
 void ScanSender::scheduleNext(const std::vector<JournalScan>& pending)
 {
     if (pending.empty()) {
-        if (refreshWanted_)
-            readWatched();
         emit idle(ticket_);
         // Another copy of the client may add scans for us to send.
         retry_.start(kLockRetryMs);
         return;
     }
     Clock::time_point next = Clock::time_point::max();
-    for (const JournalScan& head : pending)
-        next = std::min(next, linkFor(head.server).retryAt);
+    for (const JournalScan& head : pending) {
+        Clock::time_point at = linkFor(head.server).retryAt;
+        if (const auto checking = checking_.find(head.id); checking != checking_.end())
+            at = std::max(at, checking->second.askAt);
+        next = std::min(next, at);
+    }
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
     retry_.start(int(std::clamp<qint64>(wait, 0, options_.retryMaxMs)));
 }
@@ -181,11 +250,18 @@ void ScanSender::scheduleNext(const std::vector<JournalScan>& pending)
 void ScanSender::pauseAfterFailure(Link& link, Step step)
 {
     if (step == Step::Later) {
-        link.retryAt = Clock::now() + std::chrono::milliseconds(kInProgressPauseMs);
+        link.retryAt = Clock::now() + std::chrono::milliseconds(kFirstPauseMs);
         return;
     }
     link.pauseMs = std::min(options_.retryMaxMs, link.pauseMs == 0 ? kFirstPauseMs : link.pauseMs * 2);
     link.retryAt = Clock::now() + std::chrono::milliseconds(link.pauseMs);
+}
+
+void ScanSender::pauseChecking(const JournalScan& scan)
+{
+    Checking& checking = checking_[scan.id];
+    checking.pauseMs = std::min(options_.retryMaxMs, checking.pauseMs == 0 ? kFirstPauseMs : checking.pauseMs * 2);
+    checking.askAt = Clock::now() + std::chrono::milliseconds(checking.pauseMs);
 }
 
 ScanSender::Link& ScanSender::linkFor(const ScanServer& server)
@@ -215,6 +291,11 @@ void ScanSender::openLink(Link& link, const db::ConnectionSettings& settings)
     link.probe = std::make_unique<db::SqlStatement>(QStringLiteral("probe"), *link.connection);
     link.probe->setSql(db::sqlResource(QStringLiteral("scan/ScanSender.probe.sql")));
     link.probe->setParamType(QStringLiteral("pDataDoc"), db::ParamType::Date);
+    link.stored = std::make_unique<db::SqlStatement>(QStringLiteral("stored"), *link.connection);
+    link.stored->setSql(db::sqlResource(QStringLiteral("scan/ScanSender.stored.sql")));
+    link.stored->setParamType(QStringLiteral("pDataDoc"), db::ParamType::Date);
+    link.stored->setParamType(QStringLiteral("pCant"), db::ParamType::Float);
+    link.stored->setParamType(QStringLiteral("pTxid"), db::ParamType::Int);
 }
 
 bool ScanSender::resolve(Link& link, const ScanServer& server)
@@ -261,7 +342,7 @@ ScanSender::Step ScanSender::advance(Link& link, JournalScan scan)
     if (!resolve(link, scan.server))
         return Step::Later;
     if (scan.state == ScanState::Committing)
-        return settle(link, scan, QString());
+        return settle(link, scan);
     return send(link, scan);
 }
 
@@ -280,6 +361,16 @@ void ScanSender::bindGtinForms(db::SqlStatement& insert, const QString& gtin)
 bool ScanSender::isWatched(const JournalScan& scan) const
 {
     return watched_ && watched_->server == scan.server && watched_->document == scan.document;
+}
+
+int ScanSender::watchedUnsettled()
+{
+    int count = 0;
+    if (watched_) {
+        for (const UnsettledBarcode& b : journal_->unsettled(watched_->server, watched_->document))
+            count += b.scans;
+    }
+    return count;
 }
 
 void ScanSender::countOwn(const JournalScan& scan)
@@ -308,43 +399,36 @@ ScanSender::Step ScanSender::send(Link& link, JournalScan& scan)
     insert.param(QStringLiteral("pIdTerminal")).setValue(scan.terminal);
     bindGtinForms(insert, scan.gtin);
     // The grid is read with the last scan of its document, not after each
-    // of a backlog.
-    int unsettled = 0;
+    // of a backlog; scans the server is being asked about are read once
+    // they are settled.
+    int waiting = 0;
     if (isWatched(scan)) {
         for (const UnsettledBarcode& b : journal_->unsettled(scan.server, scan.document))
-            unsettled += b.scans;
+            waiting += b.scans - b.checking;
     }
-    const bool withRead = isWatched(scan) && unsettled == 1;
+    const bool withRead = isWatched(scan) && waiting == 1;
     db::ScanWriteSteps steps;
-    steps.beforeCommit = [&](qint64 transactionId, const db::Result& written) {
+    steps.beforeCommit = [&](const db::TransactionId& transaction, const db::Result& written) {
         stepHook_(ScanStep::Written);
         // A GS1 label's barcode is the form of its GTIN the server chose.
         if (written.rows() == 1)
             scan.barcode = QString::fromUtf8(written.value(0, 0));
-        journal_->setCommitting(scan.id, transactionId, scan.barcode);
-        scan.transactionId = transactionId;
+        journal_->setCommitting(scan.id, transaction.number, transaction.server, scan.barcode);
+        scan.transactionId = transaction.number;
+        scan.transactionServer = transaction.server;
     };
     steps.commitSent = [&] { stepHook_(ScanStep::CommitSent); };
     steps.committed = [&] {
         stepHook_(ScanStep::Committed);
-        journal_->setStored(scan.id);
-        scan.state = ScanState::Stored;
-        scan.message.clear();
-        countOwn(scan);
-        setOffline(false, QString());
-        emit settled(scan);
+        store(scan, QString());
     };
     try {
         db::ScanWrite written =
             link.connection->writeScan(insert.statement(), steps, withRead ? &watched_->read : nullptr);
-        setOffline(false, QString());
-        if (written.refusal) {
-            journal_->setRefused(scan.id, written.refusal->message());
-            scan.state = ScanState::Refused;
-            scan.message = written.refusal->message();
-            emit settled(scan);
-            refreshWanted_ = refreshWanted_ || isWatched(scan);
-        } else if (withRead) {
+        if (written.refusal)
+            return refused(*written.refusal, scan);
+        setHoldup(Holdup::None, QString());
+        if (withRead) {
             gridReadAt_ = Clock::now();
             emit gridRead({scan.server, scan.document,
                            written.readError ? nullptr : std::make_shared<const db::Result>(std::move(written.read)),
@@ -352,7 +436,10 @@ ScanSender::Step ScanSender::send(Link& link, JournalScan& scan)
         }
         return Step::Advanced;
     } catch (const db::InDoubtError& e) {
-        return settle(link, scan, e.message());
+        // Kept with the scan, so that a later run knows why it asks.
+        journal_->setChecking(scan.id, e.message());
+        scan.message = e.message();
+        return settle(link, scan);
     } catch (const JournalError&) {
         // The journal keeps what it last knew: an id not kept means no
         // COMMIT was sent, and the transaction goes with the connection; a
@@ -363,42 +450,104 @@ ScanSender::Step ScanSender::send(Link& link, JournalScan& scan)
         // Nothing was committed: it waits, and is sent again.
         journal_->setWaiting(scan.id, e.message());
         setOffline(true, e.message());
-        return Step::Offline;
+        return Step::Unreachable;
     }
 }
 
-ScanSender::Step ScanSender::settle(Link& link, JournalScan& scan, const QString& cause)
+ScanSender::Step ScanSender::refused(const db::DbError& error, JournalScan& scan)
 {
-    db::TransactionStatus status = link.connection->transactionStatus(scan.transactionId);
-    // The server ends a transaction whose connection broke once it notices,
-    // which may take it a moment after us.
-    for (int i = 1; i < kSettleTries && status == db::TransactionStatus::InProgress; ++i) {
-        QThread::msleep(kSettlePauseMs);
-        status = link.connection->transactionStatus(scan.transactionId);
+    if (error.kind() == db::DbError::Kind::Passing) {
+        // The server's own trouble, not a verdict on the scan: rolled back,
+        // it waits and is sent again after a pause.
+        journal_->setWaiting(scan.id, error.message());
+        setHoldup(Holdup::Busy, error.message());
+        return Step::Busy;
+    }
+    setHoldup(Holdup::None, QString());
+    journal_->setRefused(scan.id, error.message());
+    scan.state = ScanState::Refused;
+    scan.message = error.message();
+    emit settled(scan);
+    refreshWanted_ = refreshWanted_ || isWatched(scan);
+    return Step::Advanced;
+}
+
+void ScanSender::store(JournalScan& scan, const QString& cause)
+{
+    journal_->setStored(scan.id);
+    scan.state = ScanState::Stored;
+    scan.message = cause; // told as a drop the server rode out
+    countOwn(scan);
+    setHoldup(Holdup::None, QString());
+    emit settled(scan);
+}
+
+ScanSender::Step ScanSender::settle(Link& link, JournalScan& scan)
+{
+    db::TransactionStatus status = db::TransactionStatus::Unreachable;
+    try {
+        status = transactionStatus(link, scan);
+    } catch (const db::DbError& e) {
+        setHoldup(e.kind() == db::DbError::Kind::LostLink ? Holdup::Unreachable : Holdup::Busy, e.message());
+        return e.kind() == db::DbError::Kind::LostLink ? Step::Unreachable : Step::Busy;
     }
     switch (status) {
     case db::TransactionStatus::Committed:
-        journal_->setStored(scan.id);
-        scan.state = ScanState::Stored;
-        scan.message = cause; // told as a drop the server rode out
-        countOwn(scan);
-        setOffline(false, QString());
-        emit settled(scan);
+        store(scan, scan.message);
         refreshWanted_ = refreshWanted_ || isWatched(scan);
         return Step::Advanced;
     case db::TransactionStatus::Aborted:
         // Known not stored: sent again, in its turn.
-        journal_->setWaiting(scan.id, cause);
+        journal_->setWaiting(scan.id, scan.message);
         scan.state = ScanState::Waiting;
-        setOffline(false, QString());
+        setHoldup(Holdup::None, QString());
         return Step::Advanced;
     case db::TransactionStatus::InProgress:
+        // A session still holds it, and is busy: asked again after a pause,
+        // while later scans go.
+        if (scan.message.isEmpty()) {
+            scan.message = tr("The answer to its storing was lost.");
+            journal_->setChecking(scan.id, scan.message);
+        }
+        setHoldup(Holdup::None, QString());
+        emit checking(scan);
         return Step::Later;
+    case db::TransactionStatus::Unknown:
     case db::TransactionStatus::Unreachable:
         break;
     }
-    setOffline(true, cause.isEmpty() ? tr("The database server cannot be reached.") : cause);
-    return Step::Offline;
+    setOffline(true, scan.message.isEmpty() ? tr("The database server cannot be reached.") : scan.message);
+    return Step::Unreachable;
+}
+
+db::TransactionStatus ScanSender::transactionStatus(Link& link, const JournalScan& scan)
+{
+    db::Connection& connection = *link.connection;
+    const db::TransactionId transaction{scan.transactionId, scan.transactionServer};
+    db::TransactionStatus status = connection.transactionStatus(transaction);
+    // Held open by a session whose client is gone (ours, cut off where the
+    // server cannot see it): ended, the transaction's fate is known.
+    if (status == db::TransactionStatus::InProgress && connection.endOrphanedTransaction(scan.transactionId))
+        status = connection.transactionStatus(transaction);
+    // The server cannot tell of the transaction: the row tells of the scan.
+    if (status == db::TransactionStatus::Unknown)
+        status = rowStored(link, scan) ? db::TransactionStatus::Committed : db::TransactionStatus::Aborted;
+    return status;
+}
+
+bool ScanSender::rowStored(Link& link, const JournalScan& scan)
+{
+    db::SqlStatement& stored = *link.stored;
+    stored.param(QStringLiteral("pDataDoc")).setValue(scan.document.date);
+    stored.param(QStringLiteral("pTipDoc")).setValue(scan.document.type);
+    stored.param(QStringLiteral("pNrDoc")).setValue(scan.document.number);
+    stored.param(QStringLiteral("pCodBare")).setValue(scan.barcode);
+    stored.param(QStringLiteral("pCant")).setValue(scan.quantity);
+    stored.param(QStringLiteral("pEmitent")).setValue(scan.operatorCode);
+    stored.param(QStringLiteral("pIdTerminal")).setValue(scan.terminal);
+    stored.param(QStringLiteral("pTxid")).setValue(scan.transactionId);
+    const db::Statement statement = stored.statement();
+    return QByteArray(link.connection->read(statement.sql, statement.params).value(0, 0)).toLongLong() > 0;
 }
 
 void ScanSender::probeWatched()
@@ -415,10 +564,11 @@ void ScanSender::probeWatched()
         return;
     busy_ = true;
     try {
-        if (journal_->unsettledCount() == 0) {
+        // The document's own scans on their way would read as others'.
+        if (watchedUnsettled() == 0) {
             const DocumentScans now = documentScans(link);
             const bool changed = !seen_ || !seen_->matches(now);
-            setOffline(false, QString());
+            reached();
             emit probed(changed);
             if (changed) {
                 seen_ = now;
@@ -426,10 +576,10 @@ void ScanSender::probeWatched()
             }
         }
     } catch (const JournalError& e) {
-        setOffline(true, e.message());
+        setHoldup(Holdup::Journal, e.message());
     } catch (const db::DbError& e) {
         if (e.cause() != db::DbError::Cause::Server) {
-            pauseAfterFailure(link, Step::Offline);
+            pauseAfterFailure(link, Step::Unreachable);
             setOffline(true, e.message());
         }
     }
@@ -453,6 +603,10 @@ void ScanSender::readWatched()
     if (!watched_)
         return;
     Link& link = linkFor(watched_->server);
+    if (Clock::now() < link.retryAt) {
+        refreshWanted_ = true; // once the server answers again
+        return;
+    }
     try {
         seen_ = documentScans(link);
     } catch (const db::DbError&) {
@@ -485,7 +639,7 @@ void ScanSender::ask(int request, const ScanServer& server, const db::Statement&
     ServerAnswer answer{request, nullptr, QString()};
     Link& link = linkFor(server);
     if (Clock::now() < link.retryAt || !resolve(link, server)) {
-        answer.error = offlineWhy_.isEmpty() ? tr("The database server cannot be reached now.") : offlineWhy_;
+        answer.error = holdupWhy_.isEmpty() ? tr("The database server cannot be reached now.") : holdupWhy_;
         emit answered(answer);
         return;
     }
@@ -495,7 +649,7 @@ void ScanSender::ask(int request, const ScanServer& server, const db::Statement&
     } catch (const db::DbError& e) {
         answer.error = e.message();
         if (e.cause() != db::DbError::Cause::Server) {
-            pauseAfterFailure(link, Step::Offline);
+            pauseAfterFailure(link, Step::Unreachable);
             setOffline(true, e.message());
         }
     }
@@ -513,11 +667,19 @@ void ScanSender::leaveBusy()
     }
 }
 
-void ScanSender::setOffline(bool offline, const QString& why)
+void ScanSender::setHoldup(Holdup holdup, const QString& why)
 {
-    if (offline == offline_ && why == offlineWhy_)
+    if (holdup == holdup_ && why == holdupWhy_)
         return;
-    offline_ = offline;
-    offlineWhy_ = why;
-    emit linkChanged(offline, why);
+    holdup_ = holdup;
+    holdupWhy_ = why;
+    emit linkChanged(holdup, why);
+}
+
+void ScanSender::reached()
+{
+    // The server answers: it was not the link. Whatever else holds the scans
+    // back is said until it ends.
+    if (holdup_ == Holdup::Unreachable)
+        setHoldup(Holdup::None, QString());
 }

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 // A document's reconciliation as the sender read it: rows, or why not.
 struct GridRead {
@@ -27,6 +28,15 @@ struct GridRead {
     bool live = false;
 };
 
+// Why this terminal's scans wait, when they do.
+enum class Holdup {
+    None,
+    Unreachable, // no server answers
+    Busy,        // the server answers, but cannot store them now: a deadlock, a time-out, a full disk
+    Journal,     // the terminal's own journal cannot be read or written
+    OtherCopy,   // another copy of the client on this terminal sends them
+};
+
 // The answer to a read asked of a scan's server.
 struct ServerAnswer {
     int request = 0;
@@ -35,7 +45,10 @@ struct ServerAnswer {
 };
 
 // Sends the journal's scans to their servers, oldest first, one transaction
-// each, and settles those whose COMMIT went unanswered by asking the server.
+// each, and settles those whose COMMIT went unanswered by asking the server:
+// what became of the transaction, else the session that holds it open, else
+// whether the row is there. A scan the server cannot yet tell of is asked
+// about again with growing pauses, and holds no later scan back.
 // Lives on a thread of its own, so no wait for the network ever reaches the
 // screen: what became of each scan comes back as signals. Only one sender
 // at a time works on a journal file, whatever the number of processes.
@@ -81,9 +94,14 @@ signals:
     // A scan is stored or refused. A stored one's message is the cause of
     // the drop when its COMMIT went unanswered and the server told.
     void settled(JournalScan scan);
+    // A scan's COMMIT went unanswered, and the server cannot tell yet what
+    // became of it: it is asked again, and later scans go meanwhile.
+    void checking(JournalScan scan);
     void gridRead(GridRead read);
-    // Whether the last try reached no server, and why in words.
-    void linkChanged(bool offline, QString why);
+    // Why the scans wait, if they do, and the words of it.
+    void linkChanged(Holdup holdup, QString why);
+    // The journal was damaged, set aside, and a new one started: the words.
+    void journalSetAside(QString words);
     // Nothing is left to send, nor to read, up to this ticket.
     void idle(int ticket);
     // The watched document was asked whether it changed: by others' scans,
@@ -98,6 +116,7 @@ private:
         std::unique_ptr<db::Connection> connection;
         std::unique_ptr<db::SqlStatement> insert;
         std::unique_ptr<db::SqlStatement> probe;
+        std::unique_ptr<db::SqlStatement> stored; // whether a scan's row is there
         int pauseMs = 0;
         Clock::time_point retryAt{};
         int lookup = -1; // the host name's look-up under way
@@ -107,8 +126,14 @@ private:
         DocumentKey document;
         db::Statement read;
     };
-    // What one step on a scan came to.
-    enum class Step { Advanced, Offline, Later };
+    // What one step on a scan came to: Later when the server could not yet
+    // tell what became of it.
+    enum class Step { Advanced, Unreachable, Busy, Later };
+    // A scan whose outcome the server is asked about, and when to ask next.
+    struct Checking {
+        int pauseMs = 0;
+        Clock::time_point askAt{};
+    };
     // What changes with every scan of a document, whoever makes it.
     struct DocumentScans {
         qint64 rows = 0;
@@ -116,10 +141,25 @@ private:
         bool matches(const DocumentScans& other) const;
     };
 
+    // Opens the journal if it is not open (a damaged one is set aside);
+    // false when it cannot be.
+    bool openJournal();
+    // Whether this copy of the client sends the journal's scans; if another
+    // copy does, hears what became of them from the journal.
+    bool holdsTheJournal();
+    void followOtherCopy();
     void sendDue();
+    // One scan's next step; whether its server may be asked now.
     Step advance(Link& link, JournalScan scan);
+    bool due(const Link& link, const JournalScan& scan) const;
     Step send(Link& link, JournalScan& scan);
-    Step settle(Link& link, JournalScan& scan, const QString& cause);
+    Step refused(const db::DbError& error, JournalScan& scan);
+    Step settle(Link& link, JournalScan& scan);
+    db::TransactionStatus transactionStatus(Link& link, const JournalScan& scan);
+    // Whether the scan's row is on the server, written by its transaction.
+    bool rowStored(Link& link, const JournalScan& scan);
+    void store(JournalScan& scan, const QString& cause);
+    void pruneNowAndThen();
     Link& linkFor(const ScanServer& server);
     // A new connection to the link's server, with its insert statement.
     static void openLink(Link& link, const db::ConnectionSettings& settings);
@@ -130,6 +170,8 @@ private:
     // for a code stored as typed.
     static void bindGtinForms(db::SqlStatement& insert, const QString& gtin);
     bool isWatched(const JournalScan& scan) const;
+    // The watched document's scans not yet known stored or refused.
+    int watchedUnsettled();
     // A scan of the watched document is stored: the document's figures
     // move by it, and are no sign of others' scans.
     void countOwn(const JournalScan& scan);
@@ -142,16 +184,25 @@ private:
     void readWatched();
     void readGrid(Link& link, bool live);
     void leaveBusy();
-    void setOffline(bool offline, const QString& why);
+    void setHoldup(Holdup holdup, const QString& why);
+    void setOffline(bool offline, const QString& why)
+    {
+        setHoldup(offline ? Holdup::Unreachable : Holdup::None, why);
+    }
+    void reached();
     void pauseAfterFailure(Link& link, Step step);
+    void pauseChecking(const JournalScan& scan);
     // pending: the journal's unsettled heads, as sendDue() last read them.
     void scheduleNext(const std::vector<JournalScan>& pending);
 
     const Options options_;
     db::ConnectionSettings base_;
     std::unique_ptr<ScanJournal> journal_;
-    QString journalError_;
     QLockFile lock_;
+    // Scans another copy of the client sent, already told.
+    std::set<qint64> heardFromOtherCopy_;
+    std::map<qint64, Checking> checking_;
+    Clock::time_point prunedAt_{};
     std::map<QString, Link> links_;
     std::optional<Watched> watched_;
     // The watched document's figures as its grid on screen shows them;
@@ -166,8 +217,8 @@ private:
     QTimer retry_{this}; // a child, so it moves to the sender's thread with it
     bool busy_ = false;  // sending; a call meanwhile (a nested event loop) only sets again_
     bool again_ = false;
-    bool offline_ = false;
-    QString offlineWhy_;
+    Holdup holdup_ = Holdup::None;
+    QString holdupWhy_;
     int ticket_ = 0;
     std::function<void(ScanStep)> stepHook_ = [](ScanStep) {};
 };

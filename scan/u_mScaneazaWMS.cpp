@@ -51,6 +51,8 @@ constexpr int kBarcodeLength = 48;
 const QString kWaitingCue = QStringLiteral("beepAsteapta.wav");
 const char* const kKept =
     QT_TRANSLATE_NOOP("TmScaneazaWMS", "Kept on this terminal: it is sent once the network is back.");
+const char* const kKeptBusy = QT_TRANSLATE_NOOP(
+    "TmScaneazaWMS", "Kept on this terminal: the server cannot store it now, and it is sent again shortly.");
 
 // The non-empty lines, one under the other.
 QString joinedLines(const QStringList& lines)
@@ -116,7 +118,15 @@ TmScaneazaWMS::TmScaneazaWMS(const ErrorHandler& errors, TdmCon& dmCon, const Td
         }
     });
     connect(&scans_, &ScanQueue::gridRead, this, [this](const GridRead& read) { gridRead(read); });
-    connect(&scans_, &ScanQueue::linkChanged, this, [this](bool offline) { linkChanged(offline); });
+    connect(&scans_, &ScanQueue::linkChanged, this, [this] { linkChanged(); });
+    connect(&scans_, &ScanQueue::checking, this, [this] {
+        if (isVisible())
+            showJournal();
+    });
+    connect(&scans_, &ScanQueue::journalSetAside, this, [this](const QString& words) {
+        if (isVisible())
+            refuseAloud(words);
+    });
 }
 
 void TmScaneazaWMS::declareQueries()
@@ -424,7 +434,7 @@ void TmScaneazaWMS::recordScan(const QString& barcode)
 void TmScaneazaWMS::sayKept()
 {
     mProc_.nuvPlay(kWaitingCue);
-    Label2->setText(tr(kKept));
+    Label2->setText(scans_.holdup() == Holdup::Busy ? tr(kKeptBusy) : tr(kKept));
 }
 
 void TmScaneazaWMS::scanSettled(const JournalScan& scan)
@@ -458,7 +468,7 @@ void TmScaneazaWMS::scanSettled(const JournalScan& scan)
     }
     showJournal();
     // Nothing waits any more: the word that something did would mislead.
-    if (unsettledScans() == 0 && Label2->text() == tr(kKept))
+    if (unsettledScans() == 0 && (Label2->text() == tr(kKept) || Label2->text() == tr(kKeptBusy)))
         Label2->clear();
 }
 
@@ -533,14 +543,17 @@ QString TmScaneazaWMS::articleOf(const QString& barcode) const
     return articles.join(QLatin1String(", "));
 }
 
-void TmScaneazaWMS::linkChanged(bool offline)
+void TmScaneazaWMS::linkChanged()
 {
+    const bool holding = scans_.offline();
+    // The scans just tried are kept, not lost: the operator hears so once,
+    // not at every try that meets the same trouble.
+    const bool news = holding && !heldBack_;
+    heldBack_ = holding;
     if (!isVisible())
         return;
-    // The scans just tried are kept, not lost: the operator hears so.
-    if (offline && unsettledScans() > 0) {
+    if (news && unsettledScans() > 0)
         sayKept();
-    }
     showJournal();
 }
 
@@ -567,26 +580,59 @@ void TmScaneazaWMS::showJournal()
     } catch (const JournalError& e) {
         unsettled_.clear();
         lblAsteapta->setText(e.message());
+        lblAsteapta->show();
         LayoutJurnal->show();
         return;
     }
-    // Said only while the server cannot be reached: on a working link a
-    // scan waits a few milliseconds, and a line that comes and goes with
-    // each one would only flicker.
-    const int waiting = unsettledScans();
-    QString waitingText;
-    if (waiting > 0 && scans_.offline())
-        waitingText =
-            (waiting == 1 ? tr("1 scan waits for the network.") : tr("%1 scans wait for the network.").arg(waiting)) +
-            QLatin1Char(' ') + tr("The database server cannot be reached now; scanning goes on.") + QLatin1Char('\n') +
-            scans_.offlineReason().section(QLatin1Char('\n'), 0, 0);
-    lblAsteapta->setText(waitingText);
-    lblAsteapta->setVisible(!waitingText.isEmpty());
+    lblAsteapta->setText(journalLine(unsettledScans()));
+    lblAsteapta->setVisible(!lblAsteapta->text().isEmpty());
     lblRefuzuri->setText(refused.join(QLatin1Char('\n')));
     lblRefuzuri->setVisible(!refused.isEmpty());
     ButtonVazut->setVisible(!refused.isEmpty());
-    LayoutJurnal->setVisible(!waitingText.isEmpty() || !refused.isEmpty());
+    LayoutJurnal->setVisible(lblAsteapta->isVisibleTo(LayoutJurnal) || !refused.isEmpty());
     StringGrid1->viewport()->update(); // the waiting tint
+}
+
+QString TmScaneazaWMS::journalLine(int waiting) const
+{
+    QStringList lines;
+    int checking = 0;
+    for (const UnsettledBarcode& b : unsettled_)
+        checking += b.checking;
+    if (checking > 0)
+        lines << (checking == 1 ? tr("1 scan is being checked with the server: the answer to its storing was lost.")
+                                : tr("%1 scans are being checked with the server: the answer to their storing "
+                                     "was lost.")
+                                      .arg(checking));
+    // Said only while scans are held back: on a working link a scan waits
+    // a few milliseconds, and a line that comes and goes with each one
+    // would only flicker.
+    const QString why = scans_.offlineReason().section(QLatin1Char('\n'), 0, 0);
+    waiting -= checking;
+    switch (scans_.holdup()) {
+    case Holdup::Unreachable:
+        if (waiting > 0)
+            lines << (waiting == 1 ? tr("1 scan waits for the network.") : tr("%1 scans wait for the network.").arg(waiting)) +
+                         QLatin1Char(' ') + tr("The database server cannot be reached now; scanning goes on.") +
+                         QLatin1Char('\n') + why;
+        break;
+    case Holdup::Busy:
+        if (waiting > 0)
+            lines << (waiting == 1 ? tr("1 scan waits: the database server cannot store it now, and it is sent again "
+                                        "shortly.")
+                                   : tr("%1 scans wait: the database server cannot store them now, and they are sent "
+                                        "again shortly.")
+                                         .arg(waiting)) +
+                         QLatin1Char('\n') + why;
+        break;
+    case Holdup::Journal:
+    case Holdup::OtherCopy:
+        lines << why;
+        break;
+    case Holdup::None:
+        break;
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void TmScaneazaWMS::tellEarlierOutcomes()

@@ -107,8 +107,10 @@ private:
     // Loads others' scans keeping the operator's row and scroll position.
     void loadKeepingPlace(const db::Result& rows);
     QString articleOf(const QString& barcode) const;
-    void linkChanged(bool offline);
+    void linkChanged();
     void showJournal();
+    // What holds this document's scans back, if anything, in words.
+    QString journalLine(int waiting) const;
     void tellEarlierOutcomes();
     int unsettledScans() const;
     // Why the document cannot be closed yet; empty when it can.
@@ -132,4 +134,5 @@ private:
     qint64 firstScan_ = 0; // the first and last scans taken in this visit
     qint64 lastScan_ = 0;
     QString lastStoredBarcode_; // the row the grid shows current once read
+    bool heldBack_ = false;     // the scans were held back when last told
 };

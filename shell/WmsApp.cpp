@@ -52,10 +52,15 @@ QString journalPath(const AppEnvironment& environment)
     return QDir(folder).filePath(QStringLiteral("scans.journal"));
 }
 
-ScanSender::Options sendingOptions(const DeploymentSettings& settings, const TdmCon& dmCon)
+// What an earlier run left is sent before anyone logs in: under the same
+// rule for SSL as a login sets.
+ScanSender::Options sendingOptions(const DeploymentSettings& settings, const TdmCon& dmCon, bool sslRequired)
 {
+    db::ConnectionSettings base = dmCon.conNuv.settings();
+    if (sslRequired)
+        base.sslMode = db::requiringSsl(base.sslMode);
     return {.journalPath = {},
-            .base = dmCon.conNuv.settings(),
+            .base = base,
             .retryMaxMs = std::clamp(settings.integer(QStringLiteral("database/retryMaxSeconds"), 15), 1, 3600) * 1000,
             .liveIntervalMs = std::clamp(settings.integer(QStringLiteral("scanning/liveSeconds"), 2), 0, 3600) * 1000};
 }
@@ -91,7 +96,7 @@ WmsApp::WmsApp(AppEnvironment environment)
       title_(applicationTitle(environment_.executablePath)),
       dmCon(settings_, title_),
       dmWMS(dmCon.conNuv),
-      scans(journalPath(environment_), sendingOptions(settings_, dmCon)),
+      scans(journalPath(environment_), sendingOptions(settings_, dmCon, environment_.windows)),
       mMenuWmsKT(errors_, settings_.string(QStringLiteral("maker/webAddress")), dmCon, dmWMS, scans,
                  mDocActiveWMS, mLocatiiMagArt, mLogin),
       mDocActiveWMS(errors_, dmWMS, mScaneazaWMS),

@@ -233,12 +233,12 @@ protected:
     db::ScanWrite send(db::Connection& on, const QString& code,
                        const QString& read = QStringLiteral("select count(*) from scans"))
     {
-        kept = 0;
+        kept = {};
         committed = false;
         const db::Statement readStatement{read, {}};
         return on.writeScan(insertOf(code),
                             {.beforeCommit =
-                                 [this](qint64 id, const db::Result&) {
+                                 [this](const db::TransactionId& id, const db::Result&) {
                                      kept = id;
                                      beforeCommit();
                                  },
@@ -250,7 +250,7 @@ protected:
         return send(connection, code, read);
     }
 
-    qint64 kept = 0;
+    db::TransactionId kept;
     bool committed = false;
     std::function<void()> beforeCommit = [] {};
 };
@@ -283,7 +283,7 @@ TEST_F(WriteScanTest, ARefusalOrARowNotWrittenStoresNothingAndLeavesTheConnectio
         const db::ScanWrite answer = send(QString::fromLatin1(c.code));
         ASSERT_TRUE(answer.refusal);
         EXPECT_EQ(answer.refusal->message(), QString::fromUtf8(c.message));
-        EXPECT_EQ(kept, 0); // never got as far as the COMMIT
+        EXPECT_EQ(kept.number, 0); // never got as far as the COMMIT
         EXPECT_FALSE(committed);
         EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 0);
         EXPECT_EQ(readOne(QStringLiteral("select count(*) from scans")), QStringLiteral("0"));
@@ -325,7 +325,7 @@ TEST_F(WriteScanTest, TheLinkLostBeforeTheCommitWasSentIsNoDoubt)
     } catch (const db::DbError& e) {
         EXPECT_TRUE(e.connectionLost());
     }
-    EXPECT_EQ(kept, 0);
+    EXPECT_EQ(kept.number, 0);
     EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 0);
 }
 
@@ -340,8 +340,8 @@ TEST_F(WriteScanTest, TheLinkLostAfterTheCommitWasSentIsInDoubtAndTheServerKnows
         FAIL() << "the server should have closed the connection";
     } catch (const db::InDoubtError& e) {
         EXPECT_TRUE(e.connectionLost());
-        EXPECT_EQ(e.transactionId(), kept);
-        EXPECT_EQ(connection.transactionStatus(e.transactionId()), db::TransactionStatus::Aborted);
+        EXPECT_EQ(e.transactionId(), kept.number);
+        EXPECT_EQ(connection.transactionStatus(kept), db::TransactionStatus::Aborted);
     }
     EXPECT_FALSE(committed);
     EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 0);
@@ -355,6 +355,88 @@ TEST_F(WriteScanTest, AnIdThatCannotBeKeptStopsTheScanUncommitted)
     beforeCommit = [] {};
     EXPECT_FALSE(send(QStringLiteral("B2")).refusal);
     EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 1);
+}
+
+// What became of a transaction whose COMMIT went unanswered is taken from
+// the server only when it can tell: never from another server's history,
+// nor from an id it never gave out or no longer remembers.
+TEST_F(WriteScanTest, AnOutcomeIsToldOnlyWhenTheServerCanTellIt)
+{
+    send(QStringLiteral("B1"));
+    ASSERT_NE(kept.number, 0);
+    ASSERT_FALSE(kept.server.isEmpty());
+    struct Case {
+        const char* what;
+        db::TransactionId asked;
+        db::TransactionStatus status;
+    };
+    const QString elsewhere = QStringLiteral("1/00000002");
+    for (const Case& c : {Case{"committed here", kept, db::TransactionStatus::Committed},
+                          Case{"a server promoted since", {kept.number, elsewhere}, db::TransactionStatus::Unknown},
+                          Case{"an id never given out", {kept.number + 1000000, kept.server},
+                               db::TransactionStatus::Unknown}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(connection.transactionStatus(c.asked), c.status);
+    }
+
+    // The commit log no longer reaching back so far: the server says NULL.
+    database.exec(QStringLiteral(
+        "create schema shadow;"
+        "create function shadow.txid_status(bigint) returns text language sql as 'select null::text';"
+        "alter database %1 set search_path = shadow, pg_catalog, public;")
+                      .arg(database.name()));
+    db::Connection forgetful(QStringLiteral("forgetful"), database.settings());
+    EXPECT_EQ(forgetful.transactionStatus(kept), db::TransactionStatus::Unknown);
+}
+
+// A session of ours left idle inside its transaction, its client gone where
+// the server cannot see it go, holds a scan "in progress" until it is ended.
+TEST_F(WriteScanTest, AnOrphanedTransactionIsEndedAndThenToldAborted)
+{
+    AdminConnection orphan(database.settings());
+    orphan.exec(QStringLiteral("begin; insert into scans values ('H')"));
+    const db::TransactionId held{orphan.scalar(QStringLiteral("select txid_current()")).toLongLong(), {}};
+    EXPECT_EQ(connection.transactionStatus(held), db::TransactionStatus::InProgress);
+    // Nothing but that session is ended: another one's open transaction stays.
+    AdminConnection busy(database.settings());
+    busy.exec(QStringLiteral("begin; insert into scans values ('K')"));
+    EXPECT_TRUE(connection.endOrphanedTransaction(held.number));
+    EXPECT_EQ(connection.transactionStatus(held), db::TransactionStatus::Aborted);
+    EXPECT_FALSE(connection.endOrphanedTransaction(held.number));
+    busy.exec(QStringLiteral("commit"));
+    EXPECT_EQ(database.scalar(QStringLiteral("select string_agg(code, ',') from scans")), QStringLiteral("K"));
+}
+
+TEST(ErrorKindTest, EachServerErrorIsALostLinkPassingTroubleOrARefusal)
+{
+    using Kind = db::DbError::Kind;
+    struct Case {
+        const char* sqlState;
+        Kind kind;
+    };
+    for (const Case& c : {Case{"40P01", Kind::Passing}, // deadlock
+                          Case{"40001", Kind::Passing}, // serialization failure
+                          Case{"55P03", Kind::Passing}, // lock time-out
+                          Case{"57014", Kind::Passing}, // statement time-out
+                          Case{"25006", Kind::Passing}, // a read-only standby
+                          Case{"53100", Kind::Passing}, // disk full
+                          Case{"53300", Kind::Passing}, // too many connections
+                          Case{"58030", Kind::Passing}, // I/O error
+                          Case{"42501", Kind::Passing}, // a grant the site must give
+                          Case{"XX000", Kind::Passing}, // the server's internal error
+                          Case{"P0001", Kind::Refusal}, // a trigger's raise exception
+                          Case{"23505", Kind::Refusal}, // a unique constraint
+                          Case{"23514", Kind::Refusal}, // a check constraint
+                          Case{"22001", Kind::Refusal}, // a value too long
+                          Case{"MW001", Kind::Refusal}, // a trigger's own code
+                          Case{"", Kind::Refusal}}) {    // the client's own check
+        SCOPED_TRACE(c.sqlState);
+        EXPECT_EQ(db::DbError(QStringLiteral("x"), QString::fromLatin1(c.sqlState)).kind(), c.kind);
+    }
+    for (const auto cause : {db::DbError::Cause::ConnectionLost, db::DbError::Cause::NoAnswer,
+                             db::DbError::Cause::Unreachable}) {
+        EXPECT_EQ(db::DbError(QStringLiteral("x"), QStringLiteral("08006"), cause).kind(), Kind::LostLink);
+    }
 }
 
 // Through the pooler, one terminal's link breaks just after its commit's

@@ -1,6 +1,7 @@
 #include "scan/ScanJournal.h"
 #include "tests/harness/Printers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -42,7 +43,7 @@ TEST_F(ScanJournalTest, WhatIsWrittenIsThereForTheNextRunWhole)
     {
         ScanJournal journal(path);
         first = journal.add(scanOf(QStringLiteral("B1"), kServerA, 5));
-        journal.setCommitting(first, 4242, QStringLiteral("B1"));
+        journal.setCommitting(first, 4242, QStringLiteral("7/00000002"), QStringLiteral("B1"));
     }
     ScanJournal again(path);
     const std::vector<JournalScan> pending = again.pendingHeads();
@@ -57,6 +58,7 @@ TEST_F(ScanJournalTest, WhatIsWrittenIsThereForTheNextRunWhole)
     EXPECT_EQ(s.scannedAt, QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
     EXPECT_EQ(s.state, ScanState::Committing);
     EXPECT_EQ(s.transactionId, 4242);
+    EXPECT_EQ(s.transactionServer, QStringLiteral("7/00000002"));
 }
 
 TEST_F(ScanJournalTest, EachServerSendsItsOldestScanFirstAndOneServerDoesNotHoldUpAnother)
@@ -77,9 +79,37 @@ TEST_F(ScanJournalTest, EachServerSendsItsOldestScanFirstAndOneServerDoesNotHold
     EXPECT_EQ(heads[0].id, a2);
     EXPECT_EQ(journal.unsettledCount(), 1);
     // A scan known not stored waits again, in its place.
-    journal.setCommitting(a2, 7, QString());
+    journal.setCommitting(a2, 7, QString(), QString());
     journal.setWaiting(a2, QStringLiteral("the link dropped"));
     EXPECT_EQ(journal.pendingHeads().front().state, ScanState::Waiting);
+}
+
+// A scan whose outcome the server is being asked about holds no later scan
+// of its server back; it is counted as being checked, not as waiting.
+TEST_F(ScanJournalTest, AScanBeingCheckedHoldsNoLaterScanBack)
+{
+    ScanJournal journal(path);
+    const qint64 asked = journal.add(scanOf(QStringLiteral("B1")));
+    const qint64 next = journal.add(scanOf(QStringLiteral("B2")));
+    journal.add(scanOf(QStringLiteral("B3")));
+    journal.setCommitting(asked, 9, QStringLiteral("7/00000001"), QStringLiteral("B1"));
+    journal.setChecking(asked, QStringLiteral("server closed the connection unexpectedly"));
+    std::vector<JournalScan> heads = journal.pendingHeads();
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_EQ(heads[0].id, asked);
+    EXPECT_EQ(heads[0].state, ScanState::Committing);
+    EXPECT_EQ(heads[0].transactionId, 9) << "asked about by the id it was written with";
+    EXPECT_EQ(heads[1].id, next);
+
+    const std::vector<UnsettledBarcode> unsettled = journal.unsettled(kServerA, kDocument);
+    ASSERT_EQ(unsettled.size(), 3u);
+    EXPECT_EQ(unsettled[0].checking, 1);
+    EXPECT_EQ(unsettled[1].checking, 0);
+    // Found not stored: sent again first, by the same id.
+    journal.setWaiting(asked, QString());
+    heads = journal.pendingHeads();
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_EQ(heads[0].id, asked);
 }
 
 TEST_F(ScanJournalTest, UnsettledScansOfADocumentAreCountedByBarcode)
@@ -151,6 +181,114 @@ TEST_F(ScanJournalTest, AJournalThatCannotBeWrittenFailsSayingWhere)
     const QString folderAsFile = dir.filePath(QStringLiteral("taken"));
     QFile(folderAsFile).open(QIODevice::WriteOnly);
     EXPECT_THROW(ScanJournal(folderAsFile + QStringLiteral("/scans.journal")), JournalError);
+}
+
+// A scan and its undoing are pruned together or not at all, whichever
+// side of a clock step each was settled on: a scan kept without its undoing
+// could be undone twice.
+TEST_F(ScanJournalTest, AScanAndItsUndoingArePrunedTogetherAcrossAClockStep)
+{
+    ScanJournal journal(path);
+    const auto settleAt = [&](qint64 id, const char* when) {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+        const QByteArray sql = QStringLiteral("update scans set settled_at = '%1' where id = %2")
+                                   .arg(QLatin1String(when))
+                                   .arg(id)
+                                   .toUtf8();
+        ASSERT_EQ(sqlite3_exec(db.get(), sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    };
+    struct Case {
+        const char* what;
+        const char* scanSettled;
+        const char* undoingSettled;
+        bool pruned;
+    };
+    const char* const bound = "2026-12-10T00:00:00.000Z";
+    for (const Case& c : {Case{"both old", "2026-12-01T10:00:00.000Z", "2026-12-01T10:05:00.000Z", true},
+                          Case{"the clock stepped back after the scan", "2026-12-12T10:00:00.000Z",
+                               "2026-12-01T10:05:00.000Z", false},
+                          Case{"the clock stepped forward after the scan", "2026-12-01T10:00:00.000Z",
+                               "2026-12-12T10:05:00.000Z", false},
+                          Case{"both recent", "2026-12-12T10:00:00.000Z", "2026-12-12T10:05:00.000Z", false}}) {
+        SCOPED_TRACE(c.what);
+        const qint64 scanned = journal.add(scanOf(QStringLiteral("B1"), kServerA, 3));
+        journal.setStored(scanned);
+        journal.tell(scanned);
+        JournalScan undoing = scanOf(QStringLiteral("B1"), kServerA, -3);
+        undoing.reverses = scanned;
+        const qint64 undid = journal.add(undoing);
+        ASSERT_GT(undid, 0);
+        journal.setStored(undid);
+        journal.tell(undid);
+        settleAt(scanned, c.scanSettled);
+        settleAt(undid, c.undoingSettled);
+
+        journal.prune(QDateTime::fromString(QString::fromLatin1(bound), Qt::ISODateWithMs));
+        const std::vector<JournalScan> left = journal.documentScans(kServerA, kDocument);
+        EXPECT_EQ(left.size(), c.pruned ? 0u : 2u);
+        if (!c.pruned) {
+            EXPECT_EQ(journal.add(undoing), 0) << "undone twice";
+        }
+        // The next case starts from an empty journal.
+        journal.prune(QDateTime::fromString(QStringLiteral("2099-01-01T00:00:00.000Z"), Qt::ISODateWithMs));
+        ASSERT_TRUE(journal.documentScans(kServerA, kDocument).empty());
+    }
+}
+
+// A journal that is no database, or a damaged one, is set aside whole under
+// a dated name and a new one started; a journal that could not be opened is
+// opened at the next try once it can be.
+TEST_F(ScanJournalTest, ADamagedJournalIsSetAsideWholeAndANewOneStarted)
+{
+    {
+        QFile garbage(path);
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(8192, 'x'));
+    }
+    try {
+        ScanJournal damaged(path);
+        ADD_FAILURE() << "a file of garbage opened as a journal";
+    } catch (const JournalError& e) {
+        EXPECT_TRUE(e.damaged()) << e.message().toStdString();
+    }
+    QString setAside;
+    const std::unique_ptr<ScanJournal> journal = ScanJournal::openMending(path, setAside);
+    ASSERT_TRUE(journal);
+    EXPECT_GT(journal->add(scanOf(QStringLiteral("B1"))), 0);
+    const QStringList aside =
+        QDir(dir.path()).entryList({QStringLiteral("scans.journal.damaged-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1) << aside.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(setAside.contains(aside.front())) << setAside.toStdString();
+    QFile kept(dir.filePath(aside.front()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray(8192, 'x')) << "kept whole";
+
+    // Whoever holds the journal open learns that it was set aside.
+    EXPECT_FALSE(journal->hasMoved());
+    QFile::rename(path, path + QStringLiteral(".elsewhere"));
+    EXPECT_TRUE(journal->hasMoved());
+}
+
+TEST_F(ScanJournalTest, AJournalThatCouldNotBeOpenedOpensOnceItsFolderCanBeWritten)
+{
+    // A folder that cannot be made: a file stands where it would go.
+    const QString folder = dir.filePath(QStringLiteral("journal"));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString inside = folder + QStringLiteral("/scans.journal");
+    QString setAside;
+    try {
+        ScanJournal::openMending(inside, setAside);
+        ADD_FAILURE() << "opened inside a file";
+    } catch (const JournalError& e) {
+        EXPECT_FALSE(e.damaged());
+    }
+    ASSERT_TRUE(QFile::remove(folder));
+    EXPECT_TRUE(ScanJournal::openMending(inside, setAside));
+    EXPECT_TRUE(setAside.isEmpty()) << "nothing was damaged";
 }
 
 // Undoing a scan: only a stored one that undoes none, and only once, unless

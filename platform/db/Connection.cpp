@@ -82,6 +82,23 @@ bool succeeded(const Result& result)
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
+// The id of the transaction and the server's history: its system
+// identifier, and the timeline of the WAL it writes now (a promotion starts
+// a new one). Functions every role may call.
+constexpr const char* kTransactionIdSql =
+    "SELECT txid_current(), "
+    "(SELECT system_identifier FROM pg_control_system())::text || '/' || left(pg_walfile_name(pg_current_wal_lsn()), 8)";
+constexpr const char* kTransactionStatusSql =
+    "SELECT (SELECT system_identifier FROM pg_control_system())::text || '/' || "
+    "left(pg_walfile_name(pg_current_wal_lsn()), 8), txid_status($1)";
+// A session of this role idle inside the transaction waits for a client that
+// is gone: ending it settles the transaction. The server waits a second for
+// it to end, so the next question hears the outcome.
+constexpr const char* kEndOrphanSql =
+    "SELECT pg_terminate_backend(pid, 1000) FROM pg_stat_activity "
+    "WHERE backend_xid::text::bigint = $1 % 4294967296 AND usename = current_user "
+    "AND state IN ('idle in transaction', 'idle in transaction (aborted)') AND pid <> pg_backend_pid()";
+
 } // namespace
 
 void useIsoDateStyle()
@@ -95,6 +112,11 @@ void useIsoDateStyle()
 bool isSslRequired(const QString& sslMode)
 {
     return sslMode == QLatin1String("require") || sslMode.startsWith(QLatin1String("verify-"));
+}
+
+QString requiringSsl(const QString& sslMode)
+{
+    return isSslRequired(sslMode) ? sslMode : QStringLiteral("require");
 }
 
 // One transaction on the connection: BEGIN now, ROLLBACK on the way out
@@ -502,7 +524,7 @@ ScanWrite Connection::writeScan(const Statement& write, const ScanWriteSteps& st
     // Up to the COMMIT, a failure leaves nothing stored: the server rolls
     // back a transaction whose connection is gone.
     pipeline.send(QStringLiteral("BEGIN"));
-    pipeline.send(QStringLiteral("SELECT txid_current()"));
+    pipeline.send(QLatin1String(kTransactionIdSql));
     pipeline.send(write.sql, write.params);
     // Within BEGIN, a sync commits nothing; it ends the segment, so a
     // refused write aborts no more than it.
@@ -536,7 +558,7 @@ ScanWrite Connection::writeScan(const Statement& write, const ScanWriteSteps& st
         return outcome;
     }
 
-    const qint64 transactionId = QByteArray(id.value(0, 0)).toLongLong();
+    const TransactionId transactionId{QByteArray(id.value(0, 0)).toLongLong(), QString::fromUtf8(id.value(0, 1))};
     try {
         steps.beforeCommit(transactionId, written);
     } catch (...) {
@@ -571,7 +593,7 @@ ScanWrite Connection::writeScan(const Statement& write, const ScanWriteSteps& st
             outcome.refusal = DbError(tr("The server rolled the transaction back"));
         }
     } catch (const DbError& e) {
-        throw InDoubtError(e, transactionId);
+        throw InDoubtError(e, transactionId.number);
     }
     if (!outcome.refusal)
         steps.committed();
@@ -596,28 +618,41 @@ ScanWrite Connection::writeScan(const Statement& write, const ScanWriteSteps& st
     return outcome;
 }
 
-TransactionStatus Connection::transactionStatus(qint64 transactionId)
+TransactionStatus Connection::transactionStatus(const TransactionId& transaction)
+{
+    ParamList params;
+    params.reset({QStringLiteral("id")});
+    params[QStringLiteral("id")].setType(ParamType::Int);
+    params[QStringLiteral("id")].setValue(transaction.number);
+    try {
+        const Result status = read(QLatin1String(kTransactionStatusSql), params.bind(QStringLiteral("txid_status")));
+        // Another server's ids (a standby promoted since, a backup restored)
+        // may stand for other transactions: its answer says nothing of ours.
+        if (!transaction.server.isEmpty() && QString::fromUtf8(status.value(0, 0)) != transaction.server)
+            return TransactionStatus::Unknown;
+        const QByteArray text(status.value(0, 1));
+        if (text == "committed")
+            return TransactionStatus::Committed;
+        if (text == "aborted")
+            return TransactionStatus::Aborted;
+        if (text == "in progress")
+            return TransactionStatus::InProgress;
+        return TransactionStatus::Unknown; // older than the commit log the server keeps
+    } catch (const DbError& e) {
+        // "Transaction ID … is in the future" (22023): an id this server never
+        // gave out. A lost link or the server's passing trouble: ask later.
+        return e.kind() == DbError::Kind::Refusal ? TransactionStatus::Unknown : TransactionStatus::Unreachable;
+    }
+}
+
+bool Connection::endOrphanedTransaction(qint64 transactionId)
 {
     ParamList params;
     params.reset({QStringLiteral("id")});
     params[QStringLiteral("id")].setType(ParamType::Int);
     params[QStringLiteral("id")].setValue(transactionId);
-    try {
-        const Result status =
-            read(QStringLiteral("SELECT txid_status($1)"), params.bind(QStringLiteral("txid_status")));
-        const QByteArray text = status.rows() == 1 ? QByteArray(status.value(0, 0)) : QByteArray();
-        if (text == "committed")
-            return TransactionStatus::Committed;
-        if (text == "aborted")
-            return TransactionStatus::Aborted;
-        // Too old to tell would need billions of transactions since: not a
-        // case a scan meets, and still not a stored one we know of.
-        return TransactionStatus::InProgress;
-    } catch (const DbError& e) {
-        // A server that refuses the question (an id it never gave out) can
-        // tell no more later than now: not known, like an open transaction.
-        return e.cause() == DbError::Cause::Server ? TransactionStatus::InProgress : TransactionStatus::Unreachable;
-    }
+    const Result ended = read(QLatin1String(kEndOrphanSql), params.bind(QStringLiteral("orphan")));
+    return ended.rows() > 0;
 }
 
 } // namespace db

@@ -25,6 +25,9 @@ void useIsoDateStyle();
 // Whether libpq's sslmode refuses a connection without SSL: "require" and
 // the "verify-" modes, which also check the server's certificate.
 bool isSslRequired(const QString& sslMode);
+// sslMode, raised to "require" unless it already refuses a connection
+// without SSL: where every connection must be encrypted.
+QString requiringSsl(const QString& sslMode);
 
 struct ConnectionSettings {
     QString user;
@@ -68,12 +71,20 @@ struct ScanWrite {
     std::optional<DbError> readError;
 };
 
+// A transaction's id, with the history of the server that gave it out: a
+// promoted standby, or a backup restored, hands the same ids out again.
+struct TransactionId {
+    qint64 number = 0;
+    // The server's system identifier and timeline; empty when not known.
+    QString server;
+};
+
 // What the caller does between the steps of a scan's transaction.
 struct ScanWriteSteps {
     // With the transaction's id and the write's own answer (the rows it
     // returned), before COMMIT is sent: the id must be kept where it
     // survives us. Throwing stops the transaction, uncommitted.
-    std::function<void(qint64 transactionId, const Result& written)> beforeCommit;
+    std::function<void(const TransactionId& transaction, const Result& written)> beforeCommit;
     // COMMIT is on its way to the server.
     std::function<void()> commitSent = [] {};
     // The server answered COMMIT: the row is stored.
@@ -81,9 +92,11 @@ struct ScanWriteSteps {
 };
 
 // What became of a transaction whose commit went unanswered. InProgress
-// until the server notices the connection went (or when it cannot tell);
+// while a session still holds it open; Unknown when the server cannot tell
+// (its commit log no longer reaches back so far, the id is one it never
+// gave out, or the server is another than the one that gave it);
 // Unreachable when the server could not be asked.
-enum class TransactionStatus { Committed, Aborted, InProgress, Unreachable };
+enum class TransactionStatus { Committed, Aborted, InProgress, Unknown, Unreachable };
 
 // One PostgreSQL connection, opened on first use and closed after an idle
 // time. A connection found broken is replaced before the next statement.
@@ -132,7 +145,13 @@ public:
     // with InDoubtError once it was sent and before its answer arrived.
     ScanWrite writeScan(const Statement& write, const ScanWriteSteps& steps, const Statement* read = nullptr);
     // Asks the server, on a working connection, what became of the transaction.
-    TransactionStatus transactionStatus(qint64 transactionId);
+    TransactionStatus transactionStatus(const TransactionId& transaction);
+    // Ends the session of ours that holds the transaction open while it waits
+    // for a client that will never speak again (its connection went where the
+    // server cannot see it go). True when one was ended: its transaction is
+    // then rolled back, or committed if its COMMIT came first. Fails with
+    // DbError when the server cannot be asked.
+    bool endOrphanedTransaction(qint64 transactionId);
 
 private:
     class Transaction;

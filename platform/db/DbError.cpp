@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <array>
+
 namespace db {
 
 DbError::DbError(const QString& message, const QString& sqlState, Cause cause)
@@ -45,7 +48,41 @@ bool endsTheSession(const PGresult* result)
            state == QLatin1String("57P02") || state == QLatin1String("57P03");
 }
 
+// SQLSTATE classes that judge the data a statement brought: a trigger's
+// raise (P0), a constraint (23), a value too long or malformed (22), a
+// routine's own exception, a row too large. Sent again, the same data meets
+// the same verdict.
+constexpr std::array kRefusalClasses{"09", "20", "21", "22", "23", "27", "2F", "38", "39", "44", "54", "P0"};
+
+// Every other class PostgreSQL defines is the server's or the site's trouble:
+// a deadlock or serialization failure (40), resources (53), a time-out or
+// shutdown (57), a lock not had (55), a read-only server (25), the system
+// (58, XX), a missing grant or table (42). None is mended by changing the scan.
+constexpr std::array kPassingClasses{"00", "01", "02", "03", "08", "0A", "0B", "0F", "0L", "0P", "0Z",
+                                     "24", "25", "26", "28", "2B", "2D", "34", "3B", "3D", "3F", "40",
+                                     "42", "53", "55", "57", "58", "72", "F0", "HV", "XX"};
+
+bool inClasses(const auto& classes, const QString& sqlState)
+{
+    const QString stateClass = sqlState.left(2);
+    return std::any_of(classes.begin(), classes.end(),
+                       [&](const char* c) { return stateClass == QLatin1String(c); });
+}
+
 } // namespace
+
+DbError::Kind kindOfSqlState(const QString& sqlState)
+{
+    if (sqlState.size() != 5 || inClasses(kRefusalClasses, sqlState))
+        return DbError::Kind::Refusal;
+    // A code of no class PostgreSQL defines is a trigger's own: its verdict.
+    return inClasses(kPassingClasses, sqlState) ? DbError::Kind::Passing : DbError::Kind::Refusal;
+}
+
+DbError::Kind DbError::kind() const
+{
+    return cause_ == Cause::Server ? kindOfSqlState(sqlState_) : Kind::LostLink;
+}
 
 DbError DbError::fromResult(const PGresult* result, const PGconn* conn)
 {

@@ -18,12 +18,21 @@ public:
         Unreachable,    // no connection could be made
     };
 
+    // What an error says about the statement that met it, and so what its
+    // sender does next.
+    enum class Kind {
+        LostLink, // the connection went: settle what was in flight, then try again
+        Passing,  // the server's own trouble (a deadlock, a time-out, a full disk): try again later
+        Refusal,  // the server's verdict on this statement's data: trying again gives the same
+    };
+
     DbError(const QString& message, const QString& sqlState = {}, Cause cause = Cause::Server);
 
     const QString& sqlState() const noexcept { return sqlState_; }
     Cause cause() const noexcept { return cause_; }
     // The connection went away while the statement ran: its outcome is unknown.
     bool connectionLost() const noexcept { return cause_ == Cause::ConnectionLost || cause_ == Cause::NoAnswer; }
+    Kind kind() const;
 
     // Builds the error for a failed result; connectionLost is judged by the
     // connection status, since libpq gives no SQLSTATE then.
@@ -34,6 +43,10 @@ private:
     QString sqlState_;
     Cause cause_;
 };
+
+// The kind of a server error by its SQLSTATE alone: one without any (the
+// client's own check) is a refusal.
+DbError::Kind kindOfSqlState(const QString& sqlState);
 
 // The connection failed after a commit was sent and before its answer
 // arrived: only the server knows whether the transaction is stored, and it

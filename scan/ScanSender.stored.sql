@@ -1,0 +1,18 @@
+-- Whether the scan's row is on the server, written by the scan's own
+-- transaction: asked when the server cannot tell what became of that
+-- transaction (its commit log no longer reaches back so far, or it is a
+-- promoted standby or a restored backup that hands the id out again). The
+-- row's xmin holds the low 32 bits of the id that wrote it; the scan's own
+-- columns keep another transaction that got the same number from passing
+-- for it.
+select count(*)
+from doc_poz_marfa_tm
+where data_doc = :pDataDoc
+  and tip_doc = :pTipDoc
+  and nr_doc = :pNrDoc
+  and cod_bare = :pCodBare
+  and cant = :pCant
+  and emitent = :pEmitent
+  and id_terminal is not distinct from :pIdTerminal
+  and xmin::text::bigint = :pTxid % 4294967296
+;
