@@ -44,6 +44,30 @@ std::runtime_error systemError(const std::string& what)
     return std::runtime_error("FaultProxy: " + what + ": " + std::strerror(errno));
 }
 
+// Where the server connections go.
+struct Target {
+    sockaddr_storage address{};
+    socklen_t length = 0;
+};
+
+// Resolved on the caller's thread, so that a name that does not resolve
+// fails the call that gave it.
+Target resolve(const std::string& host, int port)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (const int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found); rc != 0)
+        throw std::runtime_error("FaultProxy: cannot resolve " + host + ": " + ::gai_strerror(rc));
+    const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, &::freeaddrinfo);
+    Target target;
+    std::memcpy(&target.address, found->ai_addr, found->ai_addrlen);
+    target.length = found->ai_addrlen;
+    return target;
+}
+
 class Fd {
 public:
     Fd() = default;
@@ -248,6 +272,9 @@ enum class Stage {
     Closing,
     // Black-holed: neither read, written nor closed.
     Dead,
+    // The client's side is closed; the server's is kept as Dead keeps it,
+    // so its backend goes on waiting for a client that is gone.
+    Orphaned,
     Closed,
 };
 
@@ -266,8 +293,18 @@ struct Link {
     // ReadyForQuery messages the server still owes: one for the start-up,
     // one per Sync or simple Query passed on.
     int readyOwed = 1;
+    // Closing ends only the client's side.
+    bool keepServer = false;
 
     bool reading() const { return stage == Stage::Passing || stage == Stage::HoldingCommit; }
+    bool silent() const { return stage == Stage::Dead || stage == Stage::Orphaned; }
+    void orphan()
+    {
+        client.close();
+        toServer.clear();
+        toClient.clear();
+        stage = Stage::Orphaned;
+    }
     void close()
     {
         client.close();
@@ -286,7 +323,7 @@ struct Link {
 
 class FaultProxy::Loop {
 public:
-    Loop(const std::string& targetHost, int targetPort);
+    explicit Loop(const Target& target);
 
     int port() const { return port_; }
     // Serves the sockets until stop() runs, or until something fails: then
@@ -306,6 +343,7 @@ public:
         refusing_ = false;
     }
     void setDelay(std::chrono::milliseconds eachWay) { delay_ = eachWay; }
+    void retarget(const Target& target) { target_ = target; }
     void stop() { running_ = false; }
 
     // For the caller's thread.
@@ -339,8 +377,7 @@ private:
     std::atomic<int> accepted_{0};
 
     // The loop thread's own.
-    sockaddr_storage target_{};
-    socklen_t targetLength_ = 0;
+    Target target_;
     Fd listener_;
     Fd wake_;
     int port_ = 0;
@@ -354,19 +391,8 @@ private:
     std::string readBuffer_ = std::string(kReadSize, '\0');
 };
 
-FaultProxy::Loop::Loop(const std::string& targetHost, int targetPort)
+FaultProxy::Loop::Loop(const Target& target) : target_(target)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    if (const int rc = ::getaddrinfo(targetHost.c_str(), std::to_string(targetPort).c_str(), &hints, &found); rc != 0)
-        throw std::runtime_error("FaultProxy: cannot resolve " + targetHost + ": " + ::gai_strerror(rc));
-    const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, &::freeaddrinfo);
-    std::memcpy(&target_, found->ai_addr, found->ai_addrlen);
-    targetLength_ = found->ai_addrlen;
-
     listener_ = Fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     sockaddr_in local{};
     local.sin_family = AF_INET;
@@ -483,7 +509,7 @@ void FaultProxy::Loop::pollUntilStopped()
         const Clock::time_point now = Clock::now();
         polls.assign({{wake_.get(), POLLIN, 0}, {listener_.get(), POLLIN, 0}});
         for (const std::unique_ptr<Link>& link : links_) {
-            const bool live = link->stage != Stage::Dead;
+            const bool live = !link->silent();
             short clientEvents = 0;
             short serverEvents = 0;
             if (link->reading() && link->toServer.size() < kBacklogLimit)
@@ -524,7 +550,7 @@ int FaultProxy::Loop::pollTimeoutMs(Clock::time_point now) const
     // Data already due waits for POLLOUT instead.
     std::optional<Clock::time_point> soonest;
     for (const std::unique_ptr<Link>& link : links_) {
-        if (link->stage == Stage::Dead)
+        if (link->silent())
             continue;
         for (const Outbox* outbox : {&link->toServer, &link->toClient}) {
             const std::optional<Clock::time_point> due = outbox->due();
@@ -559,7 +585,7 @@ void FaultProxy::Loop::acceptClients()
 
 void FaultProxy::Loop::connectToServer(Link& link) const
 {
-    link.server = Fd(::socket(target_.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    link.server = Fd(::socket(target_.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!link.server) {
         link.reset();
         return;
@@ -569,7 +595,7 @@ void FaultProxy::Loop::connectToServer(Link& link) const
     const int on = 1;
     ::setsockopt(link.client.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     ::setsockopt(link.server.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    if (::connect(link.server.get(), reinterpret_cast<const sockaddr*>(&target_), targetLength_) == 0)
+    if (::connect(link.server.get(), reinterpret_cast<const sockaddr*>(&target_.address), target_.length) == 0)
         link.serverConnected = true;
     else if (errno != EINPROGRESS)
         link.reset();
@@ -632,7 +658,8 @@ void FaultProxy::Loop::takeFromClient(Link& link, std::string_view bytes)
     std::string passed;
     bool unreadable = false;
     while (const std::optional<Message> message = link.fromClient.next()) {
-        if (armed_ == Fault::CutBeforeCommit && isCommit(*message)) {
+        if ((armed_ == Fault::CutBeforeCommit || armed_ == Fault::OrphanAtCommit) && isCommit(*message)) {
+            link.keepServer = armed_ == Fault::OrphanAtCommit;
             fire();
             link.stage = Stage::HoldingCommit;
             break;
@@ -683,7 +710,7 @@ void FaultProxy::Loop::passUnread(Link& link) const
 
 void FaultProxy::Loop::pump(Link& link) const
 {
-    if (link.stage == Stage::Dead || link.stage == Stage::Closed)
+    if (link.silent() || link.stage == Stage::Closed)
         return;
     const Clock::time_point now = Clock::now();
     if ((link.serverConnected && !link.toServer.flushTo(link.server.get(), now)) ||
@@ -693,12 +720,16 @@ void FaultProxy::Loop::pump(Link& link) const
     }
     if (link.stage == Stage::HoldingCommit && link.readyOwed <= 0)
         link.stage = Stage::Closing;
-    if (link.stage == Stage::Closing && link.toServer.empty() && link.toClient.empty())
-        link.close();
+    if (link.stage == Stage::Closing && link.toServer.empty() && link.toClient.empty()) {
+        if (link.keepServer)
+            link.orphan();
+        else
+            link.close();
+    }
 }
 
 FaultProxy::FaultProxy(const std::string& targetHost, int targetPort)
-    : loop_(std::make_unique<Loop>(targetHost, targetPort)), port_(loop_->port()),
+    : loop_(std::make_unique<Loop>(resolve(targetHost, targetPort))), port_(loop_->port()),
       thread_([loop = loop_.get()] { loop->run(); })
 {
 }
@@ -741,6 +772,11 @@ void FaultProxy::resetAll()
 void FaultProxy::restore()
 {
     loop_->runInLoop([loop = loop_.get()] { loop->restore(); });
+}
+
+void FaultProxy::retarget(const std::string& host, int port)
+{
+    loop_->runInLoop([loop = loop_.get(), target = resolve(host, port)] { loop->retarget(target); });
 }
 
 void FaultProxy::setDelay(std::chrono::milliseconds eachWay)

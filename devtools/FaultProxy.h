@@ -11,7 +11,7 @@ namespace devtools {
 // network faults a handheld terminal meets on Wi-Fi: a link that dies at an
 // exact moment of a transaction, goes silent, is reset, or is slow. It runs
 // its own thread, so it keeps working while the caller is blocked inside
-// libpq. Clients must connect with sslmode=disable for the two cuts: a TLS
+// libpq. Clients must connect with sslmode=disable for the cuts: a TLS
 // session passes through untouched, but its messages cannot be read, so no
 // cut fires in it. Every call takes effect before it returns.
 class FaultProxy {
@@ -30,6 +30,11 @@ public:
         // Answers that only a Flush request made the server send are not
         // waited for.
         CutBeforeCommit,
+        // As CutBeforeCommit, except that only the client's side is closed:
+        // the server's is kept open and silent, neither written to nor read,
+        // until resetAll() or the proxy goes. The server holds the
+        // transaction open, idle in transaction, for a client long gone.
+        OrphanAtCommit,
     };
 
     // Listens on a port the kernel picks; each client gets its own
@@ -41,6 +46,12 @@ public:
     FaultProxy& operator=(const FaultProxy&) = delete;
 
     int port() const { return port_; }
+
+    // Connections accepted from now on go to this target, those already
+    // accepted stay with theirs: a server's address moved to another one,
+    // say a promoted standby. Throws std::runtime_error when the host does
+    // not resolve, and keeps the old target then.
+    void retarget(const std::string& host, int port);
 
     // What the link does once the fault has fired: pass new connections, or
     // close each at once (the server cannot be reached) until restore().

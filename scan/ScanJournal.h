@@ -115,8 +115,7 @@ public:
     // each server, and every scan whose COMMIT may have been sent.
     std::vector<JournalScan> pendingHeads();
     // The id is kept before the COMMIT is sent, with the barcode as written.
-    void setCommitting(qint64 id, qint64 transactionId, const QString& transactionServer,
-                       const QString& storedBarcode);
+    void setCommitting(qint64 id, qint64 transactionId, const QString& transactionServer, const QString& storedBarcode);
     // Its COMMIT went unanswered and the server could not yet tell what
     // became of it; why says what happened.
     void setChecking(qint64 id, const QString& why);

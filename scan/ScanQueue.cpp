@@ -17,7 +17,10 @@ ScanQueue::ScanQueue(QString journalPath, const ScanSender::Options& sending) : 
     sender_->moveToThread(&thread_);
     connect(sender_.get(), &ScanSender::settled, this, &ScanQueue::settled);
     connect(sender_.get(), &ScanSender::checking, this, &ScanQueue::checking);
-    connect(sender_.get(), &ScanSender::journalSetAside, this, &ScanQueue::journalSetAside);
+    connect(sender_.get(), &ScanSender::journalSetAside, this, [this](const QString& words) {
+        journalNotice_ = words;
+        emit journalSetAside(words);
+    });
     connect(sender_.get(), &ScanSender::gridRead, this, &ScanQueue::gridRead);
     connect(sender_.get(), &ScanSender::probed, this, &ScanQueue::probed);
     connect(sender_.get(), &ScanSender::answered, this, &ScanQueue::answered);
@@ -66,9 +69,12 @@ ScanJournal& ScanQueue::journal()
     if (!journal_) {
         QString setAside;
         journal_ = ScanJournal::openMending(journalPath_, setAside);
-        if (!setAside.isEmpty())
+        if (!setAside.isEmpty()) {
+            journalNotice_ = setAside;
+            // After the scan under way has said its own words.
             QMetaObject::invokeMethod(
                 this, [this, setAside] { emit journalSetAside(setAside); }, Qt::QueuedConnection);
+        }
     }
     return *journal_;
 }

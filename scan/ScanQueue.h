@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The scanning screen's side of the journal: a scan is taken once it is on
 // the terminal's disk, and sent by the sender on its own thread, so taking
@@ -55,6 +56,8 @@ public:
         return holdup_ == Holdup::Unreachable || holdup_ == Holdup::Busy || holdup_ == Holdup::Journal;
     }
     Holdup holdup() const { return holdup_; }
+    // The words of a damaged journal set aside since last asked, once.
+    QString takeJournalNotice() { return std::exchange(journalNotice_, QString()); }
     const QString& offlineReason() const { return holdupWhy_; }
 
 signals:
@@ -74,6 +77,7 @@ private:
 
     const QString journalPath_;
     std::unique_ptr<ScanJournal> journal_;
+    QString journalNotice_;
     QThread thread_;
     std::unique_ptr<ScanSender> sender_; // lives on thread_, and is deleted there
     Holdup holdup_ = Holdup::None;

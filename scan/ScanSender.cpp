@@ -130,8 +130,7 @@ bool ScanSender::holdsTheJournal()
             setHoldup(Holdup::None, QString());
         return true;
     }
-    setHoldup(Holdup::OtherCopy,
-              tr("Another copy of the program on this terminal sends its scans, these included."));
+    setHoldup(Holdup::OtherCopy, tr("Another copy of the program on this terminal sends its scans, these included."));
     return false;
 }
 

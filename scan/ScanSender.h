@@ -185,10 +185,7 @@ private:
     void readGrid(Link& link, bool live);
     void leaveBusy();
     void setHoldup(Holdup holdup, const QString& why);
-    void setOffline(bool offline, const QString& why)
-    {
-        setHoldup(offline ? Holdup::Unreachable : Holdup::None, why);
-    }
+    void setOffline(bool offline, const QString& why) { setHoldup(offline ? Holdup::Unreachable : Holdup::None, why); }
     void reached();
     void pauseAfterFailure(Link& link, Step step);
     void pauseChecking(const JournalScan& scan);

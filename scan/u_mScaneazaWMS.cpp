@@ -123,9 +123,9 @@ TmScaneazaWMS::TmScaneazaWMS(const ErrorHandler& errors, TdmCon& dmCon, const Td
         if (isVisible())
             showJournal();
     });
-    connect(&scans_, &ScanQueue::journalSetAside, this, [this](const QString& words) {
+    connect(&scans_, &ScanQueue::journalSetAside, this, [this] {
         if (isVisible())
-            refuseAloud(words);
+            tellJournalSetAside();
     });
 }
 
@@ -326,6 +326,7 @@ void TmScaneazaWMS::FormShow()
         return;
     }
     tellEarlierOutcomes();
+    tellJournalSetAside();
 
     if (vSeOpresteScanarea && totalsEqual()) {
         Label3->setText(QStringLiteral("nelistat"));
@@ -612,7 +613,8 @@ QString TmScaneazaWMS::journalLine(int waiting) const
     switch (scans_.holdup()) {
     case Holdup::Unreachable:
         if (waiting > 0)
-            lines << (waiting == 1 ? tr("1 scan waits for the network.") : tr("%1 scans wait for the network.").arg(waiting)) +
+            lines << (waiting == 1 ? tr("1 scan waits for the network.")
+                                   : tr("%1 scans wait for the network.").arg(waiting)) +
                          QLatin1Char(' ') + tr("The database server cannot be reached now; scanning goes on.") +
                          QLatin1Char('\n') + why;
         break;
@@ -657,6 +659,14 @@ void TmScaneazaWMS::tellEarlierOutcomes()
     }
     if (!news.isEmpty())
         Label2->setText(joinedLines({Label2->text(), news.join(QLatin1Char('\n'))}));
+}
+
+void TmScaneazaWMS::tellJournalSetAside()
+{
+    if (const QString words = scans_.takeJournalNotice(); !words.isEmpty()) {
+        mProc_.nuvPlay(QStringLiteral("beepERR.mp3"));
+        Label2->setText(joinedLines({Label2->text(), words}));
+    }
 }
 
 void TmScaneazaWMS::ButtonVazutClick()

@@ -112,6 +112,8 @@ private:
     // What holds this document's scans back, if anything, in words.
     QString journalLine(int waiting) const;
     void tellEarlierOutcomes();
+    // A damaged journal was set aside: said once, with the error's sound.
+    void tellJournalSetAside();
     int unsettledScans() const;
     // Why the document cannot be closed yet; empty when it can.
     QString unsettledRefusal() const;

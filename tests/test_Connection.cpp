@@ -371,20 +371,20 @@ TEST_F(WriteScanTest, AnOutcomeIsToldOnlyWhenTheServerCanTellIt)
         db::TransactionStatus status;
     };
     const QString elsewhere = QStringLiteral("1/00000002");
-    for (const Case& c : {Case{"committed here", kept, db::TransactionStatus::Committed},
-                          Case{"a server promoted since", {kept.number, elsewhere}, db::TransactionStatus::Unknown},
-                          Case{"an id never given out", {kept.number + 1000000, kept.server},
-                               db::TransactionStatus::Unknown}}) {
+    for (const Case& c :
+         {Case{"committed here", kept, db::TransactionStatus::Committed},
+          Case{"a server promoted since", {kept.number, elsewhere}, db::TransactionStatus::Unknown},
+          Case{"an id never given out", {kept.number + 1000000, kept.server}, db::TransactionStatus::Unknown}}) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(connection.transactionStatus(c.asked), c.status);
     }
 
     // The commit log no longer reaching back so far: the server says NULL.
-    database.exec(QStringLiteral(
-        "create schema shadow;"
-        "create function shadow.txid_status(bigint) returns text language sql as 'select null::text';"
-        "alter database %1 set search_path = shadow, pg_catalog, public;")
-                      .arg(database.name()));
+    database.exec(
+        QStringLiteral("create schema shadow;"
+                       "create function shadow.txid_status(bigint) returns text language sql as 'select null::text';"
+                       "alter database %1 set search_path = shadow, pg_catalog, public;")
+            .arg(database.name()));
     db::Connection forgetful(QStringLiteral("forgetful"), database.settings());
     EXPECT_EQ(forgetful.transactionStatus(kept), db::TransactionStatus::Unknown);
 }
@@ -429,12 +429,12 @@ TEST(ErrorKindTest, EachServerErrorIsALostLinkPassingTroubleOrARefusal)
                           Case{"23514", Kind::Refusal}, // a check constraint
                           Case{"22001", Kind::Refusal}, // a value too long
                           Case{"MW001", Kind::Refusal}, // a trigger's own code
-                          Case{"", Kind::Refusal}}) {    // the client's own check
+                          Case{"", Kind::Refusal}}) {   // the client's own check
         SCOPED_TRACE(c.sqlState);
         EXPECT_EQ(db::DbError(QStringLiteral("x"), QString::fromLatin1(c.sqlState)).kind(), c.kind);
     }
-    for (const auto cause : {db::DbError::Cause::ConnectionLost, db::DbError::Cause::NoAnswer,
-                             db::DbError::Cause::Unreachable}) {
+    for (const auto cause :
+         {db::DbError::Cause::ConnectionLost, db::DbError::Cause::NoAnswer, db::DbError::Cause::Unreachable}) {
         EXPECT_EQ(db::DbError(QStringLiteral("x"), QStringLiteral("08006"), cause).kind(), Kind::LostLink);
     }
 }

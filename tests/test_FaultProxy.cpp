@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -285,6 +286,45 @@ TEST_F(FaultProxyTest, AResetReachesBothSidesAtOnce)
     EXPECT_EQ(settled(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(backend),
                       QStringLiteral("1")),
               QStringLiteral("0"));
+}
+
+TEST_F(FaultProxyTest, AnOrphanedSessionStaysIdleInTransactionOnTheServerUntilReset)
+{
+    AdminConnection client = throughProxy();
+    const int backend = PQbackendPID(client.handle());
+    proxy.arm(FaultProxy::Fault::OrphanAtCommit);
+
+    const QString id = commitStatementByStatement(client.handle(), 1);
+    ASSERT_FALSE(id.isEmpty()) << "the answers before the commit did not reach the client";
+    EXPECT_EQ(PQstatus(client.handle()), CONNECTION_BAD);
+    EXPECT_TRUE(proxy.fired());
+    // Long enough for a backend told of the end to have gone.
+    QThread::msleep(300);
+    EXPECT_EQ(database.scalar(QStringLiteral("select state from pg_stat_activity where pid = %1 and "
+                                             "backend_xid = xid('%2'::xid8)")
+                                  .arg(backend)
+                                  .arg(id)),
+              QStringLiteral("idle in transaction"));
+
+    proxy.resetAll();
+    EXPECT_EQ(settled(QStringLiteral("select txid_status(%1)").arg(id), QStringLiteral("in progress")),
+              QStringLiteral("aborted"));
+}
+
+TEST_F(FaultProxyTest, RetargetingMovesOnlyTheConnectionsThatFollow)
+{
+    const TestServer plain = TestServer::plain();
+    const QString serverPort = QStringLiteral("select inet_server_port()");
+    AdminConnection before = throughProxy();
+
+    proxy.retarget(plain.host.toStdString(), plain.port);
+    db::ConnectionSettings toPlain = plain.settings(QStringLiteral("postgres"));
+    toPlain.port = proxy.port();
+    EXPECT_EQ(AdminConnection(toPlain).scalar(serverPort), QString::number(plain.port));
+    EXPECT_EQ(before.scalar(serverPort), QString::number(database.server().port));
+
+    EXPECT_THROW(proxy.retarget("no-such-host.invalid", database.server().port), std::runtime_error);
+    EXPECT_EQ(AdminConnection(toPlain).scalar(serverPort), QString::number(plain.port));
 }
 
 // A lower bound only: the proxy must hold each way at least that long.

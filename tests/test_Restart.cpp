@@ -6,6 +6,7 @@
 #include "devtools/ScanningTerminal.h"
 #include "devtools/TerminalProcess.h"
 #include "platform/ui/ConfirmEdit.h"
+#include "scan/ScanQueue.h"
 #include "scan/u_dmWMS.h"
 #include "scan/u_mDocActiveWMS.h"
 #include "scan/u_mScaneazaWMS.h"
@@ -133,6 +134,15 @@ TEST(TwoCopiesTest, OneJournalSendsEachScanOnce)
     }
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return company.count(QStringLiteral("select count(*) from doc_poz_marfa_tm")) == 10; }, 30'000));
+    // The copy that does not send says so plainly, not that the network is
+    // down, and hears its scans settled from the journal: its document can
+    // be closed.
+    ASSERT_TRUE(second.waitQuiet(30'000));
+    EXPECT_EQ(second.app().scans.holdup(), Holdup::OtherCopy);
+    EXPECT_FALSE(second.app().scans.offline());
+    EXPECT_EQ(second.screen().lblAsteapta->text(),
+              QStringLiteral("Another copy of the program on this terminal sends its scans, these included."));
+    EXPECT_EQ(second.unsettled(), 0);
     // The copy that sends goes; the other takes over.
     first.reset();
     second.type(QStringLiteral("S6"));

@@ -206,12 +206,12 @@ TEST_F(ScanJournalTest, AScanAndItsUndoingArePrunedTogetherAcrossAClockStep)
         bool pruned;
     };
     const char* const bound = "2026-12-10T00:00:00.000Z";
-    for (const Case& c : {Case{"both old", "2026-12-01T10:00:00.000Z", "2026-12-01T10:05:00.000Z", true},
-                          Case{"the clock stepped back after the scan", "2026-12-12T10:00:00.000Z",
-                               "2026-12-01T10:05:00.000Z", false},
-                          Case{"the clock stepped forward after the scan", "2026-12-01T10:00:00.000Z",
-                               "2026-12-12T10:05:00.000Z", false},
-                          Case{"both recent", "2026-12-12T10:00:00.000Z", "2026-12-12T10:05:00.000Z", false}}) {
+    for (const Case& c :
+         {Case{"both old", "2026-12-01T10:00:00.000Z", "2026-12-01T10:05:00.000Z", true},
+          Case{"the clock stepped back after the scan", "2026-12-12T10:00:00.000Z", "2026-12-01T10:05:00.000Z", false},
+          Case{"the clock stepped forward after the scan", "2026-12-01T10:00:00.000Z", "2026-12-12T10:05:00.000Z",
+               false},
+          Case{"both recent", "2026-12-12T10:00:00.000Z", "2026-12-12T10:05:00.000Z", false}}) {
         SCOPED_TRACE(c.what);
         const qint64 scanned = journal.add(scanOf(QStringLiteral("B1"), kServerA, 3));
         journal.setStored(scanned);
@@ -257,8 +257,7 @@ TEST_F(ScanJournalTest, ADamagedJournalIsSetAsideWholeAndANewOneStarted)
     const std::unique_ptr<ScanJournal> journal = ScanJournal::openMending(path, setAside);
     ASSERT_TRUE(journal);
     EXPECT_GT(journal->add(scanOf(QStringLiteral("B1"))), 0);
-    const QStringList aside =
-        QDir(dir.path()).entryList({QStringLiteral("scans.journal.damaged-*")}, QDir::Files);
+    const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("scans.journal.damaged-*")}, QDir::Files);
     ASSERT_EQ(aside.size(), 1) << aside.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(setAside.contains(aside.front())) << setAside.toStdString();
     QFile kept(dir.filePath(aside.front()));

@@ -118,7 +118,8 @@ protected:
     }
     // Barcode | article | quantity | outcome, newest first.
     QStringList journalRows() const { return rows(*list.tabelScanari, {1, 2, 3, 4}); }
-    QStringList operatorRows() const { return rows(*list.tabelOperatori, {0, 1, 2}); }
+    // operator | scans | undoings | quantity
+    QStringList operatorRows() const { return rows(*list.tabelOperatori, {0, 1, 2, 3}); }
 
     // Selects the listed scan and undoes it, confirming.
     void undo(int row)
@@ -154,7 +155,7 @@ TEST_F(UndoTest, TheListShowsThisTerminalsScansNewestFirstAndEachOperatorsTotals
     // The waiting scan is sent meanwhile: the list follows.
     ASSERT_TRUE(QTest::qWaitFor([this] { return journalRows().first() == QStringLiteral("B1|Apa|1|stored"); }, 10'000));
     waitForTotals();
-    EXPECT_EQ(operatorRows(), (QStringList{QStringLiteral("Ana|2|4"), QStringLiteral("Ion|1|2")}));
+    EXPECT_EQ(operatorRows(), (QStringList{QStringLiteral("Ana|2|0|4"), QStringLiteral("Ion|1|0|2")}));
     // Only a stored scan of one's own can be undone.
     list.tabelScanari->selectRow(1);
     EXPECT_FALSE(list.ButtonAnuleaza->isEnabled());
@@ -177,6 +178,10 @@ TEST_F(UndoTest, AnUndoneScanIsANegatedRowTheGridCountsAtOnceAndNoScanIsUndoneTw
     EXPECT_EQ(screen.Label2->text(), QStringLiteral("The scan of B1 is undone: a row of -3 is stored."));
     EXPECT_EQ(journalRows(), (QStringList{QStringLiteral("B1|Apa|-3|stored, undoes an earlier scan"),
                                           QStringLiteral("B1|Apa|3|stored, undone")}));
+    // An undoing is counted apart from the scans.
+    const QStringList totals{QStringLiteral("Ana|1|1|0"), QStringLiteral("Ion|1|0|2")};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return operatorRows() == totals; }, 10'000))
+        << operatorRows().join(' ').toStdString();
     const std::vector<JournalScan> kept =
         f.app().scans.journal().documentScans({f.company.server().host, link.port(), f.company.name()},
                                               {QDate(2024, 3, 5), QStringLiteral("AVZ"), QStringLiteral("1")});
@@ -222,7 +227,8 @@ TEST_F(UndoTest, AnUndoMadeOfflineWaitsOnTheTerminalAndIsSentOnceTheLinkIsBack)
     link.blackHole();
     undo(0);
     ASSERT_TRUE(QTest::qWaitFor([this] { return f.app().scans.offline(); }, 10'000));
-    EXPECT_EQ(journalRows().first(), QStringLiteral("B1|Apa|-3|waiting"));
+    EXPECT_EQ(journalRows(),
+              (QStringList{QStringLiteral("B1|Apa|-3|waiting"), QStringLiteral("B1|Apa|3|stored, its undoing waits")}));
     EXPECT_TRUE(soundNames(played).contains(QStringLiteral("beepAsteapta.wav")));
     EXPECT_EQ(serverRows(), QStringLiteral("B1|2|Ion,B1|3|Ana"));
 

@@ -85,9 +85,9 @@ bool succeeded(const Result& result)
 // The id of the transaction and the server's history: its system
 // identifier, and the timeline of the WAL it writes now (a promotion starts
 // a new one). Functions every role may call.
-constexpr const char* kTransactionIdSql =
-    "SELECT txid_current(), "
-    "(SELECT system_identifier FROM pg_control_system())::text || '/' || left(pg_walfile_name(pg_current_wal_lsn()), 8)";
+constexpr const char* kTransactionIdSql = "SELECT txid_current(), "
+                                          "(SELECT system_identifier FROM pg_control_system())::text || '/' || "
+                                          "left(pg_walfile_name(pg_current_wal_lsn()), 8)";
 constexpr const char* kTransactionStatusSql =
     "SELECT (SELECT system_identifier FROM pg_control_system())::text || '/' || "
     "left(pg_walfile_name(pg_current_wal_lsn()), 8), txid_status($1)";

@@ -65,8 +65,7 @@ constexpr std::array kPassingClasses{"00", "01", "02", "03", "08", "0A", "0B", "
 bool inClasses(const auto& classes, const QString& sqlState)
 {
     const QString stateClass = sqlState.left(2);
-    return std::any_of(classes.begin(), classes.end(),
-                       [&](const char* c) { return stateClass == QLatin1String(c); });
+    return std::any_of(classes.begin(), classes.end(), [&](const char* c) { return stateClass == QLatin1String(c); });
 }
 
 } // namespace

@@ -49,9 +49,10 @@ AppFixture::AppFixture(const Options& options)
     client_ = std::make_unique<devtools::TemporaryClient>(clientOptions_);
 }
 
-void AppFixture::restart()
+void AppFixture::restart(const std::function<void()>& whileStopped)
 {
     client_.reset();
+    whileStopped();
     client_ = std::make_unique<devtools::TemporaryClient>(clientOptions_);
 }
 

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -64,6 +65,8 @@ public:
     const QStringList& errors() const { return client_->errors(); }
     QString folder() const { return client_->folder(); }
     QString home(const QString& file = {}) const { return client_->home(file); }
+    // The scan journal's file, kept across restart().
+    QString journalPath() const { return journal_.filePath(QStringLiteral("scans.journal")); }
 
     TestDatabase registry{QStringLiteral("tpl_registry")};
     TestDatabase company{QStringLiteral("tpl_company")};
@@ -78,8 +81,9 @@ public:
     // has run its show steps.
     void openLogin();
     // Closes the application and starts a fresh one, as after a restart of
-    // the terminal: the same settings and the same scan journal.
-    void restart();
+    // the terminal: the same settings and the same scan journal, to which
+    // whileStopped may do what the terminal's disk did meanwhile.
+    void restart(const std::function<void()>& whileStopped = [] {});
 
 private:
     TestServer appServer_;
