@@ -2,8 +2,10 @@
 // running the client's scanning screen (mwmskt_terminal). While they scan, a
 // server backend is killed, one terminal's link is cut after a commit, and
 // each terminal's link goes silent once for two seconds, as in a Wi-Fi dead
-// zone. Afterwards every scan must be where its screen said it was, stored
-// exactly once, and no terminal's journal may hold a scan unsent.
+// zone; and the server fails one insert in fifty with a serialization
+// failure, as a trigger that updates stock rows does under load. Afterwards
+// every scan must be where its screen said it was, stored exactly once, and
+// no terminal's journal may hold a scan unsent.
 
 #include "devtools/FaultProxy.h"
 #include "devtools/TerminalProcess.h"
@@ -43,9 +45,22 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant)
   select '2024-03-05', 'AVZ', 'R1', articol, 2 from articol;
 )sql";
 
+// One insert in fifty meets passing trouble: tried again, it goes through.
+const char* const kFlaky = R"sql(
+create sequence inserts;
+create function flaky() returns trigger language plpgsql as $$
+begin
+  if nextval('inserts') % 50 = 0 then
+    raise exception 'could not serialize access due to concurrent update' using errcode = '40001';
+  end if;
+  return new;
+end $$;
+create trigger flaky before insert on doc_poz_marfa_tm for each row execute function flaky();
+)sql";
+
 QString receiptSql()
 {
-    return QString::fromUtf8(kReceipt) + refusingTrigger(QStringLiteral("like '%7'"));
+    return QString::fromUtf8(kReceipt) + refusingTrigger(QStringLiteral("like '%7'")) + QString::fromUtf8(kFlaky);
 }
 
 using devtools::ScanLine;
@@ -223,6 +238,8 @@ TEST(ManyTerminalsTest, EveryScanIsWhereItsScreenSaidThroughAKilledBackendAndACu
         EXPECT_EQ(scans, kScansEach) << "terminal " << t;
     }
     EXPECT_GT(refusedByServer, 0);
+    EXPECT_EQ(outcomes[ScanOutcome::Refused], refusedByServer) << "only the server's verdicts are refusals";
+    EXPECT_GT(company.count(QStringLiteral("select last_value from inserts")), 50) << "no passing trouble met";
     const bool cutScanSettled = std::any_of(said.begin(), said.end(), [&](const auto& entry) {
         return entry.second.terminal == kCutOne && entry.second.outcome == ScanOutcome::InDoubtStored;
     });
