@@ -128,6 +128,14 @@
         <translation>Pe operatori, pe server: nu s-a putut citi.
 %1</translation>
     </message>
+    <message>
+        <source>Undone</source>
+        <translation>Anulate</translation>
+    </message>
+    <message>
+        <source>stored, its undoing waits</source>
+        <translation>salvată, anularea ei așteaptă</translation>
+    </message>
 </context>
 <context>
     <name>Download</name>
@@ -207,13 +215,21 @@
         <source>The scan journal %1 could not be upgraded: %2</source>
         <translation>Jurnalul de scanări %1 nu a putut fi actualizat: %2</translation>
     </message>
+    <message>
+        <source>The scan journal %1 is damaged, and another copy of the client is setting it aside.</source>
+        <translation>Jurnalul de scanări %1 este deteriorat, iar o altă copie a programului îl pune deoparte.</translation>
+    </message>
+    <message>
+        <source>The scan journal %1 is damaged and could not be set aside as %2.</source>
+        <translation>Jurnalul de scanări %1 este deteriorat și nu a putut fi pus deoparte ca %2.</translation>
+    </message>
+    <message>
+        <source>The scan journal was damaged. It was set aside whole, as %1, and a new one started: scans kept only in it are not sent. Tell your administrator.</source>
+        <translation>Jurnalul de scanări era deteriorat. A fost pus deoparte întreg, ca %1, și s-a început unul nou: scanările păstrate doar în el nu se trimit. Anunțați administratorul.</translation>
+    </message>
 </context>
 <context>
     <name>ScanSender</name>
-    <message>
-        <source>Another copy of the client on this computer sends the scans, these included.</source>
-        <translation>O altă copie a clientului de pe acest calculator trimite scanările, inclusiv acestea.</translation>
-    </message>
     <message>
         <source>The name %1 could not be looked up: %2</source>
         <translation>Numele %1 nu a putut fi găsit: %2</translation>
@@ -229,6 +245,14 @@
     <message>
         <source>The database server cannot be reached now.</source>
         <translation>Serverul bazei de date nu poate fi contactat acum.</translation>
+    </message>
+    <message>
+        <source>Another copy of the program on this terminal sends its scans, these included.</source>
+        <translation>O altă copie a programului de pe acest terminal trimite scanările, inclusiv pe acestea.</translation>
+    </message>
+    <message>
+        <source>The answer to its storing was lost.</source>
+        <translation>Răspunsul la salvarea ei s-a pierdut.</translation>
     </message>
 </context>
 <context>
@@ -364,6 +388,26 @@
     <message>
         <source>%1 scans of this document are not stored yet: it can be closed once the server has them.</source>
         <translation>Scanări ale acestui document încă neînregistrate: %1. Documentul poate fi închis după ce serverul le primește.</translation>
+    </message>
+    <message>
+        <source>Kept on this terminal: the server cannot store it now, and it is sent again shortly.</source>
+        <translation>Păstrată pe acest terminal: serverul nu o poate salva acum și este trimisă din nou în curând.</translation>
+    </message>
+    <message>
+        <source>1 scan is being checked with the server: the answer to its storing was lost.</source>
+        <translation>O scanare se verifică la server: răspunsul la salvarea ei s-a pierdut.</translation>
+    </message>
+    <message>
+        <source>%1 scans are being checked with the server: the answer to their storing was lost.</source>
+        <translation>Scanări care se verifică la server: %1. Răspunsul la salvarea lor s-a pierdut.</translation>
+    </message>
+    <message>
+        <source>1 scan waits: the database server cannot store it now, and it is sent again shortly.</source>
+        <translation>O scanare așteaptă: serverul bazei de date nu o poate salva acum și este trimisă din nou în curând.</translation>
+    </message>
+    <message>
+        <source>%1 scans wait: the database server cannot store them now, and they are sent again shortly.</source>
+        <translation>Scanări care așteaptă: %1. Serverul bazei de date nu le poate salva acum; sunt trimise din nou în curând.</translation>
     </message>
 </context>
 <context>
