@@ -276,7 +276,7 @@ JournalCost journalWrites(int writes)
     size_t next = 0;
     cost.settle = timeRuns(writes, [&] {
         const qint64 id = ids[next++];
-        journal.setCommitting(id, id, QString());
+        journal.setCommitting(id, id, QStringLiteral("1/00000001"), QString(), QStringLiteral("T1"));
         journal.setStored(id);
     });
 

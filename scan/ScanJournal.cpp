@@ -174,21 +174,20 @@ void ScanJournal::runScript(const char* name, const char* sentence)
 
 std::unique_ptr<ScanJournal> ScanJournal::openMending(const QString& path, QString& setAside)
 {
-    try {
-        return std::make_unique<ScanJournal>(path);
-    } catch (const JournalError& e) {
-        if (!e.damaged())
-            throw;
-    }
-    // Whoever finds it damaged first sets it aside; the others, once they
-    // have the lock, find the new one.
+    // Every opening waits for one that sets the file aside: it would
+    // otherwise find the file gone and its write-ahead log still there.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QLockFile mending(path + QStringLiteral(".mending"));
     mending.setStaleLockTime(0);
     if (!mending.tryLock(kBusyTimeoutMs))
-        throw JournalError(tr("The scan journal %1 is damaged, and another copy of the client is setting it aside.")
+        throw JournalError(tr("The scan journal %1 is being mended by another copy of the client.")
                                .arg(QDir::toNativeSeparators(path)));
     try {
-        return std::make_unique<ScanJournal>(path);
+        auto journal = std::make_unique<ScanJournal>(path);
+        // A damaged page shows only when it is read: looked for now, not
+        // at the first scan that needs it.
+        if (journal->intact())
+            return journal;
     } catch (const JournalError& e) {
         if (!e.damaged())
             throw;
@@ -202,11 +201,34 @@ std::unique_ptr<ScanJournal> ScanJournal::openMending(const QString& path, QStri
             throw JournalError(tr("The scan journal %1 is damaged and could not be set aside as %2.")
                                    .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(aside)));
     }
-    setAside = tr("The scan journal was damaged. It was set aside whole, as %1, and a new one started: scans "
-                  "kept only in it are not sent. Tell your administrator.")
-                   .arg(QDir::toNativeSeparators(aside));
+    setAside = setAsideWords(aside);
     qWarning().noquote() << setAside;
     return std::make_unique<ScanJournal>(path);
+}
+
+QString ScanJournal::setAsideWords(const QString& aside)
+{
+    return tr("The scan journal was damaged. It was set aside whole, as %1, and a new one started: scans "
+              "kept only in it are not sent. Tell your administrator.")
+        .arg(QDir::toNativeSeparators(aside));
+}
+
+QString ScanJournal::newestSetAside(const QString& path)
+{
+    const QFileInfo journal(path);
+    const QStringList aside = journal.dir().entryList({journal.fileName() + QStringLiteral(".damaged-*")}, QDir::Files,
+                                                      QDir::Name | QDir::Reversed);
+    for (const QString& name : aside) {
+        if (!name.endsWith(QLatin1String("-wal")) && !name.endsWith(QLatin1String("-shm")))
+            return journal.dir().filePath(name);
+    }
+    return QString();
+}
+
+bool ScanJournal::intact()
+{
+    Statement check(*this, "quickCheck");
+    return check.next() && check.text(0) == QLatin1String("ok");
 }
 
 bool ScanJournal::hasMoved() const
@@ -218,8 +240,9 @@ bool ScanJournal::hasMoved() const
 void ScanJournal::upgrade()
 {
     // The columns later versions added, and the statement that adds each.
-    for (const auto& [column, adding] : {std::pair{"reverses", "addReverses"}, std::pair{"gtin", "addGtin"},
-                                         std::pair{"txid_server", "addTxidServer"}}) {
+    for (const auto& [column, adding] :
+         {std::pair{"reverses", "addReverses"}, std::pair{"gtin", "addGtin"}, std::pair{"txid_server", "addTxidServer"},
+          std::pair{"row_key", "addRowKey"}}) {
         bool present = false;
         {
             Statement columns(*this, "hasColumn");
@@ -291,6 +314,7 @@ std::vector<JournalScan> ScanJournal::scans(Statement& statement)
         s.reverses = statement.integer(15);
         s.gtin = statement.text(16);
         s.transactionServer = statement.text(17);
+        s.rowKey = statement.text(18);
         found.push_back(std::move(s));
     }
     return found;
@@ -312,17 +336,19 @@ void ScanJournal::setState(qint64 id, const Change& change)
         .bind(5, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))
         .bind(6, change.barcode)
         .bind(7, change.transactionServer)
+        .bind(8, change.rowKey)
         .run();
 }
 
 void ScanJournal::setCommitting(qint64 id, qint64 transactionId, const QString& transactionServer,
-                                const QString& storedBarcode)
+                                const QString& storedBarcode, const QString& rowKey)
 {
     setState(id, {.state = ScanState::Committing,
                   .message = {},
                   .transactionId = transactionId,
                   .transactionServer = transactionServer,
-                  .barcode = storedBarcode});
+                  .barcode = storedBarcode,
+                  .rowKey = rowKey});
 }
 
 void ScanJournal::setChecking(qint64 id, const QString& why)

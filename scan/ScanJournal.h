@@ -57,6 +57,7 @@ struct JournalScan {
     qint64 transactionId = 0;
     // The history of the server that gave transactionId out (see db::TransactionId).
     QString transactionServer;
+    QString rowKey; // the key the server gave its row, once written
     // A refusal's words; why the last try did not store it; or, while
     // committing, why the server is being asked what became of it.
     QString message;
@@ -103,6 +104,10 @@ public:
     // The file was renamed or removed since it was opened (set aside as
     // damaged by another holder): what is written here would reach no sender.
     bool hasMoved() const;
+    // What the operator reads of a damaged journal set aside as aside.
+    static QString setAsideWords(const QString& aside);
+    // The journal at path last set aside, if any.
+    static QString newestSetAside(const QString& path);
     ~ScanJournal();
     ScanJournal(const ScanJournal&) = delete;
     ScanJournal& operator=(const ScanJournal&) = delete;
@@ -115,7 +120,8 @@ public:
     // each server, and every scan whose COMMIT may have been sent.
     std::vector<JournalScan> pendingHeads();
     // The id is kept before the COMMIT is sent, with the barcode as written.
-    void setCommitting(qint64 id, qint64 transactionId, const QString& transactionServer, const QString& storedBarcode);
+    void setCommitting(qint64 id, qint64 transactionId, const QString& transactionServer, const QString& storedBarcode,
+                       const QString& rowKey);
     // Its COMMIT went unanswered and the server could not yet tell what
     // became of it; why says what happened.
     void setChecking(qint64 id, const QString& why);
@@ -155,9 +161,12 @@ private:
         qint64 transactionId = 0; // 0, empty: as they were
         QString transactionServer;
         QString barcode;
+        QString rowKey;
     };
     void setState(qint64 id, const Change& change);
     void runScript(const char* name, const char* sentence);
+    // Every page can be read.
+    bool intact();
     std::vector<JournalScan> scans(Statement& statement);
     std::vector<JournalScan> scans(const char* name);
     void upgrade();

@@ -17,10 +17,7 @@ ScanQueue::ScanQueue(QString journalPath, const ScanSender::Options& sending) : 
     sender_->moveToThread(&thread_);
     connect(sender_.get(), &ScanSender::settled, this, &ScanQueue::settled);
     connect(sender_.get(), &ScanSender::checking, this, &ScanQueue::checking);
-    connect(sender_.get(), &ScanSender::journalSetAside, this, [this](const QString& words) {
-        journalNotice_ = words;
-        emit journalSetAside(words);
-    });
+    connect(sender_.get(), &ScanSender::journalSetAside, this, &ScanQueue::tellSetAside);
     connect(sender_.get(), &ScanSender::gridRead, this, &ScanQueue::gridRead);
     connect(sender_.get(), &ScanSender::probed, this, &ScanQueue::probed);
     connect(sender_.get(), &ScanSender::answered, this, &ScanQueue::answered);
@@ -64,25 +61,42 @@ template <typename Call> void ScanQueue::onSenderThread(Call call, bool ticketed
 
 ScanJournal& ScanQueue::journal()
 {
-    if (journal_ && journal_->hasMoved())
-        journal_.reset(); // set aside as damaged by the sender
-    if (!journal_) {
-        QString setAside;
+    QString setAside;
+    if (journal_ && journal_->hasMoved()) {
+        // Set aside as damaged, by our sender or by another copy of the
+        // client: the scans this screen counted on went with it.
+        journal_.reset();
+        if (const QString aside = ScanJournal::newestSetAside(journalPath_); !aside.isEmpty())
+            setAside = ScanJournal::setAsideWords(aside);
+    }
+    if (!journal_)
         journal_ = ScanJournal::openMending(journalPath_, setAside);
-        if (!setAside.isEmpty()) {
-            journalNotice_ = setAside;
-            // After the scan under way has said its own words.
-            QMetaObject::invokeMethod(
-                this, [this, setAside] { emit journalSetAside(setAside); }, Qt::QueuedConnection);
-        }
+    if (!setAside.isEmpty()) {
+        // After the scan under way has said its own words.
+        QMetaObject::invokeMethod(
+            this, [this, setAside] { tellSetAside(setAside); }, Qt::QueuedConnection);
     }
     return *journal_;
+}
+
+void ScanQueue::tellSetAside(const QString& words)
+{
+    // Heard once, whichever holder of the journal found it moved first.
+    if (words == lastSetAside_)
+        return;
+    lastSetAside_ = words;
+    journalNotice_ = words;
+    emit journalSetAside(words);
 }
 
 JournalScan ScanQueue::take(JournalScan scan)
 {
     try {
         scan.id = journal().add(scan);
+        // Set aside just before it was written there: written again, in
+        // the journal that is sent.
+        if (scan.id != 0 && journal_->hasMoved())
+            scan.id = journal().add(scan);
     } catch (const JournalError& e) {
         if (e.damaged())
             journal_.reset(); // set aside at the next scan

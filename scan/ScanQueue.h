@@ -72,12 +72,14 @@ signals:
     void answered(const ServerAnswer& answer);
 
 private:
+    void tellSetAside(const QString& words);
     // Runs call on the sender's thread; a ticketed call is one quiet() waits for.
     template <typename Call> void onSenderThread(Call call, bool ticketed);
 
     const QString journalPath_;
     std::unique_ptr<ScanJournal> journal_;
     QString journalNotice_;
+    QString lastSetAside_;
     QThread thread_;
     std::unique_ptr<ScanSender> sender_; // lives on thread_, and is deleted there
     Holdup holdup_ = Holdup::None;

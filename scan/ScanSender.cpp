@@ -163,21 +163,25 @@ void ScanSender::sendDue()
     std::vector<JournalScan> heads;
     try {
         if (!holdsTheJournal()) {
+            if (refreshWanted_ && watchedUnsettled() == 0)
+                readWatched();
             followOtherCopy();
             busy_ = false;
             retry_.start(kLockRetryMs);
             return;
         }
         heads = journal_->pendingHeads();
+        const Pass pass(*this);
         for (const JournalScan& head : heads) {
             Link& link = linkFor(head.server);
             if (!due(link, head))
                 continue;
             const Step step = advance(link, head);
+            if (step != Step::Later)
+                checking_.erase(head.id);
             if (step == Step::Advanced) {
                 advanced = true;
                 link.pauseMs = 0;
-                checking_.erase(head.id);
             } else if (step == Step::Later && head.state == ScanState::Committing) {
                 pauseChecking(head);
             } else {
@@ -409,10 +413,13 @@ ScanSender::Step ScanSender::send(Link& link, JournalScan& scan)
     db::ScanWriteSteps steps;
     steps.beforeCommit = [&](const db::TransactionId& transaction, const db::Result& written) {
         stepHook_(ScanStep::Written);
-        // A GS1 label's barcode is the form of its GTIN the server chose.
-        if (written.rows() == 1)
+        // A GS1 label's barcode is the form of its GTIN the server chose;
+        // the row's key finds it again, whatever is done to it later.
+        if (written.rows() == 1) {
             scan.barcode = QString::fromUtf8(written.value(0, 0));
-        journal_->setCommitting(scan.id, transaction.number, transaction.server, scan.barcode);
+            scan.rowKey = QString::fromUtf8(written.value(0, 1));
+        }
+        journal_->setCommitting(scan.id, transaction.number, transaction.server, scan.barcode, scan.rowKey);
         scan.transactionId = transaction.number;
         scan.transactionServer = transaction.server;
     };
@@ -496,11 +503,11 @@ ScanSender::Step ScanSender::settle(Link& link, JournalScan& scan)
         refreshWanted_ = refreshWanted_ || isWatched(scan);
         return Step::Advanced;
     case db::TransactionStatus::Aborted:
-        // Known not stored: sent again, in its turn.
+        // Known not stored: sent again, in its turn, after a pause that
+        // grows should every try meet the same end.
         journal_->setWaiting(scan.id, scan.message);
         scan.state = ScanState::Waiting;
-        setHoldup(Holdup::None, QString());
-        return Step::Advanced;
+        return Step::Busy;
     case db::TransactionStatus::InProgress:
         // A session still holds it, and is busy: asked again after a pause,
         // while later scans go.
@@ -545,6 +552,7 @@ bool ScanSender::rowStored(Link& link, const JournalScan& scan)
     stored.param(QStringLiteral("pEmitent")).setValue(scan.operatorCode);
     stored.param(QStringLiteral("pIdTerminal")).setValue(scan.terminal);
     stored.param(QStringLiteral("pTxid")).setValue(scan.transactionId);
+    stored.param(QStringLiteral("pIdTranz")).setValue(scan.rowKey);
     const db::Statement statement = stored.statement();
     return QByteArray(link.connection->read(statement.sql, statement.params).value(0, 0)).toLongLong() > 0;
 }
@@ -668,11 +676,31 @@ void ScanSender::leaveBusy()
 
 void ScanSender::setHoldup(Holdup holdup, const QString& why)
 {
+    const auto rank = [](Holdup h) { return h == Holdup::Unreachable ? 2 : h == Holdup::Busy ? 1 : 0; };
+    if (pass_) {
+        if (!pass_->said || rank(holdup) >= rank(pass_->holdup))
+            *pass_ = {true, holdup, why};
+        return;
+    }
     if (holdup == holdup_ && why == holdupWhy_)
         return;
     holdup_ = holdup;
     holdupWhy_ = why;
     emit linkChanged(holdup, why);
+}
+
+// The worst a pass of sendDue() met, told once at its end: a scan stored
+// beside one that waits must not make the screen hear the waiting cue again.
+ScanSender::Pass::Pass(ScanSender& sender) : sender_(sender)
+{
+    sender_.pass_ = Told{};
+}
+
+ScanSender::Pass::~Pass()
+{
+    const std::optional<Told> told = std::exchange(sender_.pass_, std::nullopt);
+    if (told && told->said)
+        sender_.setHoldup(told->holdup, told->why);
 }
 
 void ScanSender::reached()

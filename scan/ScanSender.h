@@ -216,6 +216,23 @@ private:
     bool again_ = false;
     Holdup holdup_ = Holdup::None;
     QString holdupWhy_;
+    // What a pass of sendDue() met, while one runs.
+    struct Told {
+        bool said = false;
+        Holdup holdup = Holdup::None;
+        QString why;
+    };
+    std::optional<Told> pass_;
+    class Pass {
+    public:
+        explicit Pass(ScanSender& sender);
+        ~Pass();
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+
+    private:
+        ScanSender& sender_;
+    };
     int ticket_ = 0;
     std::function<void(ScanStep)> stepHook_ = [](ScanStep) {};
 };

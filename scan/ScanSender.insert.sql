@@ -1,7 +1,7 @@
 -- The barcode as typed; for a GS1 label, the first form of its GTIN that an
 -- article has (13 digits, 14, 12, then 8), chosen here, in the same round
 -- trip, or the form the terminal gave when no article has any. The row's
--- barcode comes back, for the terminal's journal.
+-- barcode and key come back, for the terminal's journal.
 insert into doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, emitent, cod_bare, cant, id_terminal)
 values (:pDataDoc, :pTipDoc, :pNrDoc, :pEmitent,
         coalesce((select f.cod_bare
@@ -13,5 +13,5 @@ values (:pDataDoc, :pTipDoc, :pNrDoc, :pEmitent,
                   limit 1),
                  :pCodBare),
         :pCant, :pIdTerminal)
-returning cod_bare
+returning cod_bare, id_tranz
 ;

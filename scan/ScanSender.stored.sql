@@ -1,10 +1,11 @@
--- Whether the scan's row is on the server, written by the scan's own
--- transaction: asked when the server cannot tell what became of that
--- transaction (its commit log no longer reaches back so far, or it is a
--- promoted standby or a restored backup that hands the id out again). The
--- row's xmin holds the low 32 bits of the id that wrote it; the scan's own
--- columns keep another transaction that got the same number from passing
--- for it.
+-- Whether the scan's row is on the server: asked when the server cannot
+-- tell what became of the scan's transaction (its commit log no longer
+-- reaches back so far, or it is a promoted standby or a restored backup that
+-- hands the id out again). The row is known by the key the server gave it,
+-- which stays when the row is updated later, or, in a journal from before
+-- keys were kept, by its xmin, the low 32 bits of the id that wrote it; the
+-- scan's own columns keep another scan that got the same key or number from
+-- passing for it.
 select count(*)
 from doc_poz_marfa_tm
 where data_doc = :pDataDoc
@@ -14,5 +15,5 @@ where data_doc = :pDataDoc
   and cant = :pCant
   and emitent = :pEmitent
   and id_terminal is not distinct from :pIdTerminal
-  and xmin::text::bigint = :pTxid % 4294967296
+  and (id_tranz = :pIdTranz or xmin::text::bigint = :pTxid % 4294967296)
 ;

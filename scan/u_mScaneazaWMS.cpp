@@ -600,6 +600,9 @@ QString TmScaneazaWMS::journalLine(int waiting) const
     int checking = 0;
     for (const UnsettledBarcode& b : unsettled_)
         checking += b.checking;
+    // While no server answers, every scan waits for the network alike.
+    if (scans_.holdup() == Holdup::Unreachable)
+        checking = 0;
     if (checking > 0)
         lines << (checking == 1 ? tr("1 scan is being checked with the server: the answer to its storing was lost.")
                                 : tr("%1 scans are being checked with the server: the answer to their storing "

@@ -43,7 +43,7 @@ TEST_F(ScanJournalTest, WhatIsWrittenIsThereForTheNextRunWhole)
     {
         ScanJournal journal(path);
         first = journal.add(scanOf(QStringLiteral("B1"), kServerA, 5));
-        journal.setCommitting(first, 4242, QStringLiteral("7/00000002"), QStringLiteral("B1"));
+        journal.setCommitting(first, 4242, QStringLiteral("7/00000002"), QStringLiteral("B1"), QStringLiteral("T9"));
     }
     ScanJournal again(path);
     const std::vector<JournalScan> pending = again.pendingHeads();
@@ -59,6 +59,7 @@ TEST_F(ScanJournalTest, WhatIsWrittenIsThereForTheNextRunWhole)
     EXPECT_EQ(s.state, ScanState::Committing);
     EXPECT_EQ(s.transactionId, 4242);
     EXPECT_EQ(s.transactionServer, QStringLiteral("7/00000002"));
+    EXPECT_EQ(s.rowKey, QStringLiteral("T9"));
 }
 
 TEST_F(ScanJournalTest, EachServerSendsItsOldestScanFirstAndOneServerDoesNotHoldUpAnother)
@@ -79,7 +80,7 @@ TEST_F(ScanJournalTest, EachServerSendsItsOldestScanFirstAndOneServerDoesNotHold
     EXPECT_EQ(heads[0].id, a2);
     EXPECT_EQ(journal.unsettledCount(), 1);
     // A scan known not stored waits again, in its place.
-    journal.setCommitting(a2, 7, QString(), QString());
+    journal.setCommitting(a2, 7, QString(), QString(), QString());
     journal.setWaiting(a2, QStringLiteral("the link dropped"));
     EXPECT_EQ(journal.pendingHeads().front().state, ScanState::Waiting);
 }
@@ -92,7 +93,7 @@ TEST_F(ScanJournalTest, AScanBeingCheckedHoldsNoLaterScanBack)
     const qint64 asked = journal.add(scanOf(QStringLiteral("B1")));
     const qint64 next = journal.add(scanOf(QStringLiteral("B2")));
     journal.add(scanOf(QStringLiteral("B3")));
-    journal.setCommitting(asked, 9, QStringLiteral("7/00000001"), QStringLiteral("B1"));
+    journal.setCommitting(asked, 9, QStringLiteral("7/00000001"), QStringLiteral("B1"), QStringLiteral("T1"));
     journal.setChecking(asked, QStringLiteral("server closed the connection unexpectedly"));
     std::vector<JournalScan> heads = journal.pendingHeads();
     ASSERT_EQ(heads.size(), 2u);
@@ -268,6 +269,36 @@ TEST_F(ScanJournalTest, ADamagedJournalIsSetAsideWholeAndANewOneStarted)
     EXPECT_FALSE(journal->hasMoved());
     QFile::rename(path, path + QStringLiteral(".elsewhere"));
     EXPECT_TRUE(journal->hasMoved());
+}
+
+// A page damaged inside a journal that still opens is found at the opening,
+// not at the first scan that reads it.
+TEST_F(ScanJournalTest, AJournalWithADamagedPageIsSetAsideWhenOpened)
+{
+    {
+        ScanJournal journal(path);
+        for (int i = 0; i < 400; ++i)
+            journal.add(scanOf(QStringLiteral("B%1").arg(i)));
+    }
+    {
+        // Everything in the file itself, then a page in its middle overwritten.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+        ASSERT_EQ(sqlite3_exec(db.get(), "pragma wal_checkpoint(truncate)", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_GT(file.size(), 8 * 4096);
+    file.seek(4 * 4096);
+    file.write(QByteArray(4096, '\x5a'));
+    file.close();
+
+    QString setAside;
+    const std::unique_ptr<ScanJournal> journal = ScanJournal::openMending(path, setAside);
+    EXPECT_FALSE(setAside.isEmpty());
+    EXPECT_TRUE(journal->pendingHeads().empty()) << "a new journal";
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("scans.journal.damaged-*")}, QDir::Files).size(), 1);
 }
 
 TEST_F(ScanJournalTest, AJournalThatCouldNotBeOpenedOpensOnceItsFolderCanBeWritten)

@@ -152,6 +152,9 @@ struct DoubtCase {
     const char* what;
     devtools::FaultProxy::Fault fault; // how the answer to COMMIT is lost
     const char* answer;                // what txid_status says; "": the truth
+    // Another program updates the row before the terminal can ask: its
+    // xmin is then another transaction's.
+    bool rowUpdated = false;
 };
 void PrintTo(const DoubtCase& c, std::ostream* os)
 {
@@ -169,9 +172,13 @@ TEST_P(OutcomeUnknownTest, AScanTheServerCannotTellOfIsSettledStoredOnceAndHolds
     TmScaneazaWMS& screen = openScanningScreen(f, QStringLiteral("1"));
     if (*c.answer)
         f.company.exec(QStringLiteral("insert into doubt values ('%1')").arg(QLatin1String(c.answer)));
-    link.arm(c.fault);
+    link.arm(c.fault, c.rowUpdated ? devtools::FaultProxy::Afterwards::Refuse : devtools::FaultProxy::Afterwards::Pass);
     type(screen, QStringLiteral("B1"));
     ASSERT_TRUE(link.waitFired(std::chrono::seconds(10)));
+    if (c.rowUpdated) {
+        f.company.exec(QStringLiteral("update doc_poz_marfa_tm set id_terminal = id_terminal where cod_bare = 'B1'"));
+        link.restore();
+    }
     type(screen, QStringLiteral("LATER"));
     ASSERT_TRUE(waitStored(QStringLiteral("LATER")));
 
@@ -193,14 +200,15 @@ TEST_P(OutcomeUnknownTest, AScanTheServerCannotTellOfIsSettledStoredOnceAndHolds
 }
 
 using Fault = devtools::FaultProxy::Fault;
-INSTANTIATE_TEST_SUITE_P(Answers, OutcomeUnknownTest,
-                         ::testing::Values(DoubtCase{"NullAfterTheCommit", Fault::CutAfterCommitAnswer, "null"},
-                                           DoubtCase{"NullNeverCommitted", Fault::CutBeforeCommit, "null"},
-                                           DoubtCase{"AnError", Fault::CutAfterCommitAnswer, "error"},
-                                           DoubtCase{"InProgressForAnOrphan", Fault::OrphanAtCommit, ""},
-                                           DoubtCase{"InProgressUntilTheServerCanTell", Fault::CutAfterCommitAnswer,
-                                                     "in progress"}),
-                         [](const auto& param) { return std::string(param.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, OutcomeUnknownTest,
+    ::testing::Values(DoubtCase{"NullAfterTheCommit", Fault::CutAfterCommitAnswer, "null"},
+                      DoubtCase{"NullNeverCommitted", Fault::CutBeforeCommit, "null"},
+                      DoubtCase{"AnError", Fault::CutAfterCommitAnswer, "error"},
+                      DoubtCase{"NullAndTheRowUpdatedSince", Fault::CutAfterCommitAnswer, "null", true},
+                      DoubtCase{"InProgressForAnOrphan", Fault::OrphanAtCommit, ""},
+                      DoubtCase{"InProgressUntilTheServerCanTell", Fault::CutAfterCommitAnswer, "in progress"}),
+    [](const auto& param) { return std::string(param.param.what); });
 
 // The primary fails over to a standby that never received the scan's
 // commit; the terminal's address moves to the new primary, which hands the
