@@ -216,16 +216,16 @@
         <translation>Jurnalul de scanări %1 nu a putut fi actualizat: %2</translation>
     </message>
     <message>
-        <source>The scan journal %1 is damaged, and another copy of the client is setting it aside.</source>
-        <translation>Jurnalul de scanări %1 este deteriorat, iar o altă copie a programului îl pune deoparte.</translation>
-    </message>
-    <message>
         <source>The scan journal %1 is damaged and could not be set aside as %2.</source>
         <translation>Jurnalul de scanări %1 este deteriorat și nu a putut fi pus deoparte ca %2.</translation>
     </message>
     <message>
         <source>The scan journal was damaged. It was set aside whole, as %1, and a new one started: scans kept only in it are not sent. Tell your administrator.</source>
         <translation>Jurnalul de scanări era deteriorat. A fost pus deoparte întreg, ca %1, și s-a început unul nou: scanările păstrate doar în el nu se trimit. Anunțați administratorul.</translation>
+    </message>
+    <message>
+        <source>The scan journal %1 is being mended by another copy of the client.</source>
+        <translation>Jurnalul de scanări %1 este reparat de o altă copie a programului.</translation>
     </message>
 </context>
 <context>
