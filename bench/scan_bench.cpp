@@ -18,8 +18,8 @@
 #include "platform/ui/ConfirmEdit.h"
 #include "scan/ScanJournal.h"
 #include "scan/ScanQueue.h"
+#include "scan/u_mProc.h"
 #include "scan/u_mScaneazaWMS.h"
-#include "shell/u_mProc.h"
 #include "shell/WmsApp.h"
 
 #include <QApplication>

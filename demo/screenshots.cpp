@@ -13,9 +13,9 @@
 #include "scan/DocumentScans.h"
 #include "scan/u_dmWMS.h"
 #include "scan/u_mDocActiveWMS.h"
+#include "scan/u_mProc.h"
 #include "scan/u_mScaneazaWMS.h"
 #include "shell/u_mMenuWmsKT.h"
-#include "shell/u_mProc.h"
 #include "shell/WmsApp.h"
 
 #include <QApplication>

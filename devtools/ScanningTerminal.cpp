@@ -5,8 +5,8 @@
 #include "platform/ui/NumberBox.h"
 #include "scan/u_dmWMS.h"
 #include "scan/u_mDocActiveWMS.h"
+#include "scan/u_mProc.h"
 #include "scan/u_mScaneazaWMS.h"
-#include "shell/u_mProc.h"
 #include "shell/WmsApp.h"
 
 #include <QApplication>

@@ -432,12 +432,12 @@
         <translation>Serverul bazei de date nu a răspuns în %1 s. Verificați conexiunea la rețea.</translation>
     </message>
     <message>
-        <source>The server stored %1 rows for this scan instead of one (%2).</source>
-        <translation>Serverul a înregistrat %1 rânduri pentru această scanare în loc de unul (%2).</translation>
-    </message>
-    <message>
         <source>The server rolled the transaction back</source>
         <translation>Serverul a anulat tranzacția</translation>
+    </message>
+    <message>
+        <source>The server stored %1 rows instead of one (%2).</source>
+        <translation>Serverul a înregistrat %1 rânduri în loc de unul (%2).</translation>
     </message>
 </context>
 <context>

@@ -410,7 +410,7 @@ ScanSender::Step ScanSender::send(Link& link, JournalScan& scan)
             waiting += b.scans - b.checking;
     }
     const bool withRead = isWatched(scan) && waiting == 1;
-    db::ScanWriteSteps steps;
+    db::CommitSteps steps;
     steps.beforeCommit = [&](const db::TransactionId& transaction, const db::Result& written) {
         stepHook_(ScanStep::Written);
         // A GS1 label's barcode is the form of its GTIN the server chose;
@@ -429,8 +429,8 @@ ScanSender::Step ScanSender::send(Link& link, JournalScan& scan)
         store(scan, QString());
     };
     try {
-        db::ScanWrite written =
-            link.connection->writeScan(insert.statement(), steps, withRead ? &watched_->read : nullptr);
+        db::CommitAnswer written =
+            link.connection->commitWithId(insert.statement(), steps, withRead ? &watched_->read : nullptr);
         if (written.refusal)
             return refused(*written.refusal, scan);
         setHoldup(Holdup::None, QString());

@@ -14,7 +14,7 @@
 #include "scan/Reconciliation.h"
 #include "scan/ScanQueue.h"
 #include "scan/u_dmWMS.h"
-#include "shell/u_mProc.h"
+#include "scan/u_mProc.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

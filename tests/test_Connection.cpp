@@ -206,9 +206,9 @@ TEST_F(ConnectionTest, ConnectFailuresAreReportedAndNotRetried)
     }
 }
 
-// A scan's write: its transaction's id kept before the COMMIT, then the
-// COMMIT with a read behind it.
-class WriteScanTest : public ConnectionTest {
+// A write that must store one row: its transaction's id kept before the
+// COMMIT, then the COMMIT with a read behind it.
+class CommitWithIdTest : public ConnectionTest {
 protected:
     void SetUp() override
     {
@@ -230,22 +230,22 @@ protected:
         return {QStringLiteral("insert into scans (code) values ($1)"), params.bind(QStringLiteral("write"))};
     }
 
-    db::ScanWrite send(db::Connection& on, const QString& code,
-                       const QString& read = QStringLiteral("select count(*) from scans"))
+    db::CommitAnswer send(db::Connection& on, const QString& code,
+                          const QString& read = QStringLiteral("select count(*) from scans"))
     {
         kept = {};
         committed = false;
         const db::Statement readStatement{read, {}};
-        return on.writeScan(insertOf(code),
-                            {.beforeCommit =
-                                 [this](const db::TransactionId& id, const db::Result&) {
-                                     kept = id;
-                                     beforeCommit();
-                                 },
-                             .committed = [this] { committed = true; }},
-                            &readStatement);
+        return on.commitWithId(insertOf(code),
+                               {.beforeCommit =
+                                    [this](const db::TransactionId& id, const db::Result&) {
+                                        kept = id;
+                                        beforeCommit();
+                                    },
+                                .committed = [this] { committed = true; }},
+                               &readStatement);
     }
-    db::ScanWrite send(const QString& code, const QString& read = QStringLiteral("select count(*) from scans"))
+    db::CommitAnswer send(const QString& code, const QString& read = QStringLiteral("select count(*) from scans"))
     {
         return send(connection, code, read);
     }
@@ -255,13 +255,13 @@ protected:
     std::function<void()> beforeCommit = [] {};
 };
 
-TEST_F(WriteScanTest, TheIdIsKeptBeforeTheCommitAndTheReadSeesTheRowCommitted)
+TEST_F(CommitWithIdTest, TheIdIsKeptBeforeTheCommitAndTheReadSeesTheRowCommitted)
 {
     beforeCommit = [this] {
         // Not committed yet: no one else sees it.
         EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 0);
     };
-    const db::ScanWrite answer = send(QStringLiteral("B1"));
+    const db::CommitAnswer answer = send(QStringLiteral("B1"));
     EXPECT_FALSE(answer.refusal);
     EXPECT_FALSE(answer.readError);
     EXPECT_STREQ(answer.read.value(0, 0), "1");
@@ -271,16 +271,16 @@ TEST_F(WriteScanTest, TheIdIsKeptBeforeTheCommitAndTheReadSeesTheRowCommitted)
     EXPECT_EQ(readOne(QStringLiteral("select count(*) from scans")), QStringLiteral("1"));
 }
 
-TEST_F(WriteScanTest, ARefusalOrARowNotWrittenStoresNothingAndLeavesTheConnectionUsable)
+TEST_F(CommitWithIdTest, ARefusalOrARowNotWrittenStoresNothingAndLeavesTheConnectionUsable)
 {
     struct Case {
         const char* code;
         const char* message;
     };
     for (const Case& c : {Case{"NO", "Code NO refused\nscan another"},
-                          Case{"SKIP", "The server stored 0 rows for this scan instead of one (INSERT 0 0)."}}) {
+                          Case{"SKIP", "The server stored 0 rows instead of one (INSERT 0 0)."}}) {
         SCOPED_TRACE(c.code);
-        const db::ScanWrite answer = send(QString::fromLatin1(c.code));
+        const db::CommitAnswer answer = send(QString::fromLatin1(c.code));
         ASSERT_TRUE(answer.refusal);
         EXPECT_EQ(answer.refusal->message(), QString::fromUtf8(c.message));
         EXPECT_EQ(kept.number, 0); // never got as far as the COMMIT
@@ -292,9 +292,9 @@ TEST_F(WriteScanTest, ARefusalOrARowNotWrittenStoresNothingAndLeavesTheConnectio
     EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 1);
 }
 
-TEST_F(WriteScanTest, AFailingReadDoesNotUndoTheWrite)
+TEST_F(CommitWithIdTest, AFailingReadDoesNotUndoTheWrite)
 {
-    const db::ScanWrite answer = send(QStringLiteral("B1"), QStringLiteral("select * from no_such_table"));
+    const db::CommitAnswer answer = send(QStringLiteral("B1"), QStringLiteral("select * from no_such_table"));
     EXPECT_FALSE(answer.refusal);
     EXPECT_TRUE(committed);
     ASSERT_TRUE(answer.readError);
@@ -302,11 +302,11 @@ TEST_F(WriteScanTest, AFailingReadDoesNotUndoTheWrite)
     EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 1);
 }
 
-TEST_F(WriteScanTest, ACheckThatFailsAtCommitIsARefusal)
+TEST_F(CommitWithIdTest, ACheckThatFailsAtCommitIsARefusal)
 {
     database.exec(QStringLiteral("alter table scans add constraint late_code unique (code) deferrable initially "
                                  "deferred; insert into scans values ('DUP');"));
-    const db::ScanWrite answer = send(QStringLiteral("DUP"));
+    const db::CommitAnswer answer = send(QStringLiteral("DUP"));
     ASSERT_TRUE(answer.refusal);
     EXPECT_EQ(answer.refusal->sqlState(), QStringLiteral("23505"));
     EXPECT_FALSE(committed);
@@ -314,7 +314,7 @@ TEST_F(WriteScanTest, ACheckThatFailsAtCommitIsARefusal)
     EXPECT_FALSE(send(QStringLiteral("B2")).refusal);
 }
 
-TEST_F(WriteScanTest, TheLinkLostBeforeTheCommitWasSentIsNoDoubt)
+TEST_F(CommitWithIdTest, TheLinkLostBeforeTheCommitWasSentIsNoDoubt)
 {
     readOne(QStringLiteral("select 1"));
     try {
@@ -329,7 +329,7 @@ TEST_F(WriteScanTest, TheLinkLostBeforeTheCommitWasSentIsNoDoubt)
     EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 0);
 }
 
-TEST_F(WriteScanTest, TheLinkLostAfterTheCommitWasSentIsInDoubtAndTheServerKnowsTheOutcome)
+TEST_F(CommitWithIdTest, TheLinkLostAfterTheCommitWasSentIsInDoubtAndTheServerKnowsTheOutcome)
 {
     readOne(QStringLiteral("select 1"));
     const int backend = connection.backendPid();
@@ -347,7 +347,7 @@ TEST_F(WriteScanTest, TheLinkLostAfterTheCommitWasSentIsInDoubtAndTheServerKnows
     EXPECT_EQ(database.count(QStringLiteral("select count(*) from scans")), 0);
 }
 
-TEST_F(WriteScanTest, AnIdThatCannotBeKeptStopsTheScanUncommitted)
+TEST_F(CommitWithIdTest, AnIdThatCannotBeKeptStopsTheWriteUncommitted)
 {
     beforeCommit = [] { throw std::runtime_error("disk full"); };
     EXPECT_THROW(send(QStringLiteral("B1")), std::runtime_error);
@@ -360,7 +360,7 @@ TEST_F(WriteScanTest, AnIdThatCannotBeKeptStopsTheScanUncommitted)
 // What became of a transaction whose COMMIT went unanswered is taken from
 // the server only when it can tell: never from another server's history,
 // nor from an id it never gave out or no longer remembers.
-TEST_F(WriteScanTest, AnOutcomeIsToldOnlyWhenTheServerCanTellIt)
+TEST_F(CommitWithIdTest, AnOutcomeIsToldOnlyWhenTheServerCanTellIt)
 {
     send(QStringLiteral("B1"));
     ASSERT_NE(kept.number, 0);
@@ -390,8 +390,8 @@ TEST_F(WriteScanTest, AnOutcomeIsToldOnlyWhenTheServerCanTellIt)
 }
 
 // A session of ours left idle inside its transaction, its client gone where
-// the server cannot see it go, holds a scan "in progress" until it is ended.
-TEST_F(WriteScanTest, AnOrphanedTransactionIsEndedAndThenToldAborted)
+// the server cannot see it go, holds its transaction "in progress" until it is ended.
+TEST_F(CommitWithIdTest, AnOrphanedTransactionIsEndedAndThenToldAborted)
 {
     AdminConnection orphan(database.settings());
     orphan.exec(QStringLiteral("begin; insert into scans values ('H')"));
@@ -442,7 +442,7 @@ TEST(ErrorKindTest, EachServerErrorIsALostLinkPassingTroubleOrARefusal)
 // Through the pooler, one terminal's link breaks just after its commit's
 // answer, while the read sent with it still runs on the server. No other
 // terminal may get that read's answer for its own.
-TEST_F(WriteScanTest, ThroughThePoolerALostClientsReadReachesNoOtherClient)
+TEST_F(CommitWithIdTest, ThroughThePoolerALostClientsReadReachesNoOtherClient)
 {
     const TestServer pooler = TestServer::pooler();
     const db::ConnectionSettings pooled = pooler.settings(database.name());

@@ -6,8 +6,8 @@
 #include "platform/DeploymentSettings.h"
 #include "platform/Language.h"
 #include "platform/ui/ConfirmEdit.h"
+#include "scan/u_mProc.h"
 #include "scan/u_mScaneazaWMS.h"
-#include "shell/u_mProc.h"
 #include "tests/harness/AppFixture.h"
 #include "tests/harness/ScanningScreen.h"
 

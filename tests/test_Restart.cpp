@@ -9,9 +9,9 @@
 #include "scan/ScanQueue.h"
 #include "scan/u_dmWMS.h"
 #include "scan/u_mDocActiveWMS.h"
+#include "scan/u_mProc.h"
 #include "scan/u_mScaneazaWMS.h"
 #include "shell/u_mMenuWmsKT.h"
-#include "shell/u_mProc.h"
 #include "tests/harness/AppFixture.h"
 #include "tests/harness/ScanningScreen.h"
 

@@ -7,8 +7,8 @@
 #include "platform/ui/NumberBox.h"
 #include "scan/u_dmWMS.h"
 #include "scan/u_mDocActiveWMS.h"
+#include "scan/u_mProc.h"
 #include "scan/u_mScaneazaWMS.h"
-#include "shell/u_mProc.h"
 #include "tests/harness/AppFixture.h"
 #include "tests/harness/ScanningScreen.h"
 

@@ -1,8 +1,8 @@
 #include "data/RememberedLogin.h"
 #include "data/u_mLogin.h"
 #include "platform/MediaCheck.h"
+#include "scan/u_mProc.h"
 #include "shell/u_mMenuWmsKT.h"
-#include "shell/u_mProc.h"
 #include "tests/harness/AppFixture.h"
 #include "tests/harness/HttpServer.h"
 

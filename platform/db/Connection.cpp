@@ -515,7 +515,7 @@ void Connection::writeExactlyOne(const QString& sql, const ParamList::Bound& par
     transaction.commit();
 }
 
-ScanWrite Connection::writeScan(const Statement& write, const ScanWriteSteps& steps, const Statement* read)
+CommitAnswer Connection::commitWithId(const Statement& write, const CommitSteps& steps, const Statement* read)
 {
     const Waiting waiting(*this);
     const auto done = qScopeGuard([this] { afterOperation(); });
@@ -535,7 +535,7 @@ ScanWrite Connection::writeScan(const Statement& write, const ScanWriteSteps& st
     const Result written = pipeline.take();
     pipeline.takeSync();
 
-    ScanWrite outcome;
+    CommitAnswer outcome;
     for (const Result* step : {&begin, &id, &written}) {
         if (!succeeded(*step) && PQresultStatus(step->get()) != PGRES_PIPELINE_ABORTED) {
             outcome.refusal = DbError::fromResult(step->get(), conn_.get());
@@ -545,7 +545,7 @@ ScanWrite Connection::writeScan(const Statement& write, const ScanWriteSteps& st
     if (outcome.refusal && outcome.refusal->cause() != DbError::Cause::Server)
         drop(outcome.refusal->message(), outcome.refusal->cause()); // not refused: the link broke
     if (!outcome.refusal && written.affectedRows() != 1)
-        outcome.refusal = DbError(tr("The server stored %1 rows for this scan instead of one (%2).")
+        outcome.refusal = DbError(tr("The server stored %1 rows instead of one (%2).")
                                       .arg(written.affectedRows())
                                       .arg(QString::fromUtf8(written.commandTag())));
     if (outcome.refusal) {
@@ -598,7 +598,7 @@ ScanWrite Connection::writeScan(const Statement& write, const ScanWriteSteps& st
     if (!outcome.refusal)
         steps.committed();
 
-    // The scan's fate is known by now, whatever the read brings.
+    // The row's fate is known by now, whatever the read brings.
     try {
         if (read) {
             outcome.read = pipeline.take();

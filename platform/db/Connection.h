@@ -59,9 +59,9 @@ struct Statement {
     ParamList::Bound params;
 };
 
-// What a scan's transaction came to, once the server answered its COMMIT
+// What a write's transaction came to, once the server answered its COMMIT
 // (or refused it sooner).
-struct ScanWrite {
+struct CommitAnswer {
     // The server refused the write, or wrote no row, in its own words:
     // nothing was stored.
     std::optional<DbError> refusal;
@@ -79,8 +79,8 @@ struct TransactionId {
     QString server;
 };
 
-// What the caller does between the steps of a scan's transaction.
-struct ScanWriteSteps {
+// What the caller does between the steps of the write's transaction.
+struct CommitSteps {
     // With the transaction's id and the write's own answer (the rows it
     // returned), before COMMIT is sent: the id must be kept where it
     // survives us. Throwing stops the transaction, uncommitted.
@@ -143,7 +143,7 @@ public:
     // if any, which sees the row committed. Fails with DbError when the
     // connection failed before COMMIT was sent (nothing was stored), and
     // with InDoubtError once it was sent and before its answer arrived.
-    ScanWrite writeScan(const Statement& write, const ScanWriteSteps& steps, const Statement* read = nullptr);
+    CommitAnswer commitWithId(const Statement& write, const CommitSteps& steps, const Statement* read = nullptr);
     // Asks the server, on a working connection, what became of the transaction.
     TransactionStatus transactionStatus(const TransactionId& transaction);
     // Ends the session of ours that holds the transaction open while it waits

@@ -57,7 +57,7 @@ constexpr std::array kRefusalClasses{"09", "20", "21", "22", "23", "27", "2F", "
 // Every other class PostgreSQL defines is the server's or the site's trouble:
 // a deadlock or serialization failure (40), resources (53), a time-out or
 // shutdown (57), a lock not had (55), a read-only server (25), the system
-// (58, XX), a missing grant or table (42). None is mended by changing the scan.
+// (58, XX), a missing grant or table (42). None is mended by changing the write.
 constexpr std::array kPassingClasses{"00", "01", "02", "03", "08", "0A", "0B", "0F", "0L", "0P", "0Z",
                                      "24", "25", "26", "28", "2B", "2D", "34", "3B", "3D", "3F", "40",
                                      "42", "53", "55", "57", "58", "72", "F0", "HV", "XX"};

@@ -1,4 +1,4 @@
-#include "shell/u_mProc.h"
+#include "scan/u_mProc.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +18,7 @@ void TmProc::installShippedSounds() const
     for (const char* name : {"beepAsteapta.wav"}) {
         const QString path = QDir(homeFolder_).filePath(QString::fromLatin1(name));
         if (!QFileInfo::exists(path))
-            QFile::copy(QStringLiteral(":/shell/sounds/") + QString::fromLatin1(name), path);
+            QFile::copy(QStringLiteral(":/scan/sounds/") + QString::fromLatin1(name), path);
     }
 }
 
