@@ -172,9 +172,13 @@ int main(int argc, char* argv[])
                            {});
     if (!QTest::qWaitFor(
             [&] {
-                return app.scans.quiet() && scanning.dsViewScanareStoc.isOpen() &&
-                       scanning.dsViewScanareStoc.locate(QStringLiteral("cod_bare"), QStringLiteral("5941000000042")) &&
-                       scanning.dsViewScanareStoc.currentValue(QStringLiteral("cant_scanata")).toInt() == 3;
+                return app.scans.quiet() && scanning.session().reconciliation().dsViewScanareStoc.isOpen() &&
+                       scanning.session().reconciliation().dsViewScanareStoc.locate(QStringLiteral("cod_bare"),
+                                                                                    QStringLiteral("5941000000042")) &&
+                       scanning.session()
+                               .reconciliation()
+                               .dsViewScanareStoc.currentValue(QStringLiteral("cant_scanata"))
+                               .toInt() == 3;
             },
             10'000))
         std::fprintf(stderr, "the other terminal's scans never came in\n");

@@ -3,6 +3,7 @@
 #include "data/u_dmCon.h"
 #include "platform/ui/ConfirmEdit.h"
 #include "platform/ui/NumberBox.h"
+#include "scan/ScanQueue.h"
 #include "scan/u_dmWMS.h"
 #include "scan/u_mDocActiveWMS.h"
 #include "scan/u_mProc.h"
@@ -15,18 +16,17 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace devtools {
 
 namespace {
-
-// The screen's own words (scan/u_mScaneazaWMS.cpp), as the operator reads them.
-const QString kStoredAfterDrop = QStringLiteral("The connection dropped, but the scan was stored.");
 
 void requireNoErrors(const QStringList& errors, const char* doing)
 {
@@ -117,7 +117,7 @@ double ScanningTerminal::type(const QString& barcode)
 
 double ScanningTerminal::scannedTotal()
 {
-    const db::Query& grid = screen().dsViewScanareStoc;
+    const db::Query& grid = screen().session().reconciliation().dsViewScanareStoc;
     return grid.isOpen() && !grid.isEmpty() ? grid.currentValue(QStringLiteral("sum_cant_scanata")).toDouble() : 0;
 }
 
@@ -145,7 +145,7 @@ bool ScanningTerminal::waitQuiet(int ms)
 
 int ScanningTerminal::unsettled()
 {
-    return client_.app().scans.journal().unsettledCount();
+    return client_.app().scans.news().unsettledEverywhere;
 }
 
 ScanLine ScanningTerminal::scan(const QString& barcode, double quantity, int settleMs)
@@ -161,6 +161,19 @@ ScanLine ScanningTerminal::scan(const QString& barcode, double quantity, int set
     playedAt_.clear();
     client_.errors().clear();
 
+    // What the session reported of the scan, by kind.
+    std::optional<ScanReport::Kind> outcome;
+    QString words;
+    const QMetaObject::Connection listening =
+        QObject::connect(&s.session(), &ScanSession::reported, [&](const ScanReport& report) {
+            using Kind = ScanReport::Kind;
+            if (!outcome && report.kind != Kind::Taken && report.kind != Kind::Kept && report.kind != Kind::Earlier) {
+                outcome = report.kind;
+                words = report.words;
+            }
+        });
+    const auto stopListening = qScopeGuard([&] { QObject::disconnect(listening); });
+
     const qint64 enter = clock_.nsecsElapsed();
     ScanLine line{barcode, ScanOutcome::NotKnown, -1, QString(), type(barcode), -1};
     const bool settled = waitQuiet(settleMs);
@@ -172,14 +185,19 @@ ScanLine ScanningTerminal::scan(const QString& barcode, double quantity, int set
         line.message = client_.errors().join(QLatin1Char('\n'));
         return line;
     }
-    // Its outcome is the stored or refused sound; the cue of a scan kept
+    if (outcome) {
+        line.outcome = *outcome == ScanReport::Kind::Stored            ? ScanOutcome::Stored
+                       : *outcome == ScanReport::Kind::StoredAfterDrop ? ScanOutcome::InDoubtStored
+                                                                       : ScanOutcome::Refused;
+        // A refusal's own words, whether heard at once or listed.
+        if (line.outcome == ScanOutcome::Refused && !words.isEmpty())
+            line.message = words;
+    }
+    // Heard when the stored or refused sound played; the cue of a scan kept
     // for later may come before it.
     for (qsizetype i = 0; i < played_.size(); ++i) {
         if (played_[i] == QLatin1String("beepOK.mp3") || played_[i] == QLatin1String("beepERR.mp3")) {
             line.soundMs = double(playedAt_[size_t(i)] - enter) / 1e6;
-            line.outcome = played_[i] == QLatin1String("beepERR.mp3") ? ScanOutcome::Refused
-                           : line.message.contains(kStoredAfterDrop)  ? ScanOutcome::InDoubtStored
-                                                                      : ScanOutcome::Stored;
             break;
         }
     }

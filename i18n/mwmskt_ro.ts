@@ -256,6 +256,75 @@
     </message>
 </context>
 <context>
+    <name>ScanSession</name>
+    <message>
+        <source>lot %1</source>
+        <translation>lot %1</translation>
+    </message>
+    <message>
+        <source>expiry %1</source>
+        <translation>expiră %1</translation>
+    </message>
+    <message>
+        <source>serial %1</source>
+        <translation>serie %1</translation>
+    </message>
+    <message>
+        <source>pallet %1</source>
+        <translation>palet %1</translation>
+    </message>
+    <message>
+        <source>GS1 label: %1 of GTIN %2 (contents).</source>
+        <translation>Etichetă GS1: %1 din GTIN %2 (conținut).</translation>
+    </message>
+    <message>
+        <source>GS1 label: %1 of GTIN %2.</source>
+        <translation>Etichetă GS1: %1 din GTIN %2.</translation>
+    </message>
+    <message>
+        <source>Expired: the expiry date, %1, has passed.</source>
+        <translation>Expirat: data de expirare, %1, a trecut.</translation>
+    </message>
+    <message>
+        <source>The barcode %1… has %2 characters, more than the %3 a scan can hold: it was not taken.</source>
+        <translation>Codul de bare %1… are %2 caractere, mai mult decât cele %3 pe care le poate cuprinde o scanare: nu a fost preluat.</translation>
+    </message>
+    <message>
+        <source>The undoing of %1 could not be kept on this terminal.</source>
+        <translation>Anularea lui %1 nu a putut fi păstrată pe acest terminal.</translation>
+    </message>
+    <message>
+        <source>The scan of %1 at %2 is undone already, or not stored: it is not undone again.</source>
+        <translation>Scanarea lui %1 de la %2 este deja anulată sau nu este înregistrată: nu se anulează din nou.</translation>
+    </message>
+    <message>
+        <source>The scan of %1 could not be kept on this terminal, so it was not taken: scan it again once the journal can be written.</source>
+        <translation>Scanarea lui %1 nu a putut fi păstrată pe acest terminal, deci nu a fost preluată: scanați din nou când jurnalul poate fi scris.</translation>
+    </message>
+    <message>
+        <source>The list could not be refreshed; it shows what the server had before.
+%1</source>
+        <translation>Lista nu a putut fi reîmprospătată; arată ce avea serverul înainte.
+%1</translation>
+    </message>
+    <message>
+        <source>The document is no longer complete: %1 expected, %2 scanned. Scan what is missing.</source>
+        <translation>Documentul nu mai este complet: %1 așteptat, %2 scanat. Scanați ce lipsește.</translation>
+    </message>
+    <message>
+        <source>1 scan of this document is not stored yet: it can be closed once the server has them.</source>
+        <translation>O scanare a acestui document nu este încă înregistrată: documentul poate fi închis după ce serverul o primește.</translation>
+    </message>
+    <message>
+        <source>%1 scans of this document are not stored yet: it can be closed once the server has them.</source>
+        <translation>Scanări ale acestui document încă neînregistrate: %1. Documentul poate fi închis după ce serverul le primește.</translation>
+    </message>
+    <message>
+        <source>The document is not complete on the server: %1 expected, %2 scanned. It was not marked printed.</source>
+        <translation>Documentul nu este complet pe server: %1 așteptat, %2 scanat. Nu a fost marcat listat.</translation>
+    </message>
+</context>
+<context>
     <name>TmLogin</name>
     <message>
         <source>%1; the sound files are not fetched.</source>
@@ -292,34 +361,6 @@
         <translation>Păstrată pe acest terminal: este trimisă când revine rețeaua.</translation>
     </message>
     <message>
-        <source>lot %1</source>
-        <translation>lot %1</translation>
-    </message>
-    <message>
-        <source>expiry %1</source>
-        <translation>expiră %1</translation>
-    </message>
-    <message>
-        <source>serial %1</source>
-        <translation>serie %1</translation>
-    </message>
-    <message>
-        <source>pallet %1</source>
-        <translation>palet %1</translation>
-    </message>
-    <message>
-        <source>GS1 label: %1 of GTIN %2 (contents).</source>
-        <translation>Etichetă GS1: %1 din GTIN %2 (conținut).</translation>
-    </message>
-    <message>
-        <source>GS1 label: %1 of GTIN %2.</source>
-        <translation>Etichetă GS1: %1 din GTIN %2.</translation>
-    </message>
-    <message>
-        <source>Expired: the expiry date, %1, has passed.</source>
-        <translation>Expirat: data de expirare, %1, a trecut.</translation>
-    </message>
-    <message>
         <source>Scans (F2)</source>
         <translation>Scanări (F2)</translation>
     </message>
@@ -332,14 +373,6 @@
         <translation>Lista documentului nu a putut fi citită; scanarea continuă, iar lista vine cu următoarea scanare.</translation>
     </message>
     <message>
-        <source>The barcode %1… has %2 characters, more than the %3 a scan can hold: it was not taken.</source>
-        <translation>Codul de bare %1… are %2 caractere, mai mult decât cele %3 pe care le poate cuprinde o scanare: nu a fost preluat.</translation>
-    </message>
-    <message>
-        <source>The scan of %1 could not be kept on this terminal, so it was not taken: scan it again once the journal can be written.</source>
-        <translation>Scanarea lui %1 nu a putut fi păstrată pe acest terminal, deci nu a fost preluată: scanați din nou când jurnalul poate fi scris.</translation>
-    </message>
-    <message>
         <source>Earlier scan of %1: stored.</source>
         <translation>Scanarea anterioară a lui %1: înregistrată.</translation>
     </message>
@@ -350,12 +383,6 @@
     <message>
         <source>The scan of %1 is undone: a row of %2 is stored.</source>
         <translation>Scanarea lui %1 este anulată: un rând cu %2 este înregistrat.</translation>
-    </message>
-    <message>
-        <source>The list could not be refreshed; it shows what the server had before.
-%1</source>
-        <translation>Lista nu a putut fi reîmprospătată; arată ce avea serverul înainte.
-%1</translation>
     </message>
     <message>
         <source>Refused: %1%2: %3</source>
@@ -374,20 +401,8 @@
         <translation>Serverul bazei de date nu poate fi contactat acum; scanarea continuă.</translation>
     </message>
     <message>
-        <source>The scan of %1 at %2 is undone already, or not stored: it is not undone again.</source>
-        <translation>Scanarea lui %1 de la %2 este deja anulată sau nu este înregistrată: nu se anulează din nou.</translation>
-    </message>
-    <message>
         <source>Undoing the scan of %1.</source>
         <translation>Se anulează scanarea lui %1.</translation>
-    </message>
-    <message>
-        <source>1 scan of this document is not stored yet: it can be closed once the server has them.</source>
-        <translation>O scanare a acestui document nu este încă înregistrată: documentul poate fi închis după ce serverul o primește.</translation>
-    </message>
-    <message>
-        <source>%1 scans of this document are not stored yet: it can be closed once the server has them.</source>
-        <translation>Scanări ale acestui document încă neînregistrate: %1. Documentul poate fi închis după ce serverul le primește.</translation>
     </message>
     <message>
         <source>Kept on this terminal: the server cannot store it now, and it is sent again shortly.</source>

@@ -3,6 +3,7 @@
 #include "platform/db/SqlResource.h"
 #include "platform/ui/Look.h"
 #include "scan/ScanQueue.h"
+#include "scan/ScanSession.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -128,13 +129,14 @@ void DocumentScans::buildPanels()
     connect(ButtonInchide, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void DocumentScans::load(Shown shown)
+void DocumentScans::load(ScanSession& session)
 {
-    shown_ = std::move(shown);
-    lblTitlu->setText(tr("%1 %2: the scans of this terminal").arg(shown_.document.type, shown_.document.number));
+    session_ = &session;
+    const DocumentKey& document = session.document();
+    lblTitlu->setText(tr("%1 %2: the scans of this terminal").arg(document.type, document.number));
     lblStare->clear();
     LayoutConfirmare->hide();
-    ButtonAnuleaza->setVisible(shown_.undoAllowed);
+    ButtonAnuleaza->setVisible(session.undoAllowed());
     tabelScanari->clearSelection(); // a new visit chooses afresh
     showJournal();
     askTotals();
@@ -144,7 +146,7 @@ void DocumentScans::showJournal()
 {
     const qint64 selected = selectedScan() ? selectedScan()->id : 0;
     try {
-        journal_ = scans_.journal().documentScans(shown_.server, shown_.document);
+        journal_ = scans_.documentScans(session_->server(), session_->document());
     } catch (const JournalError& e) {
         journal_.clear();
         lblStare->setText(e.message());
@@ -154,7 +156,7 @@ void DocumentScans::showJournal()
     for (int row = 0; row < int(journal_.size()); ++row) {
         const JournalScan& scan = journal_[size_t(row)];
         setRow(*tabelScanari, row,
-               {timeOf(scan.scannedAt), scan.barcode, shown_.articleOf ? shown_.articleOf(scan.barcode) : QString(),
+               {timeOf(scan.scannedAt), scan.barcode, session_->reconciliation().articleOf(scan.barcode),
                 quantityOf(scan.quantity), outcomeOf(scan)});
         if (scan.id == selected)
             tabelScanari->selectRow(row);
@@ -193,8 +195,8 @@ const JournalScan* DocumentScans::undoingOf(const JournalScan& scan) const
 
 bool DocumentScans::canUndo(const JournalScan& scan) const
 {
-    return shown_.undoAllowed && scan.state == ScanState::Stored && scan.reverses == 0 && scan.quantity > 0 &&
-           scan.operatorCode == shown_.operatorCode && !undoingOf(scan);
+    return session_->undoAllowed() && scan.state == ScanState::Stored && scan.reverses == 0 && scan.quantity > 0 &&
+           scan.operatorCode == session_->operatorCode() && !undoingOf(scan);
 }
 
 const JournalScan* DocumentScans::selectedScan() const
@@ -229,17 +231,17 @@ void DocumentScans::askToUndo()
 void DocumentScans::undoSelected()
 {
     LayoutConfirmare->hide();
-    if (!selectedScan() || !shown_.undo)
+    if (!selectedScan())
         return;
     const JournalScan chosen = *selectedScan();
-    const QString refusal = shown_.undo(chosen);
+    const QString refusal = session_->undo(chosen);
     lblStare->setText(refusal.isEmpty() ? tr("Undoing the scan of %1…").arg(chosen.barcode) : refusal);
     showJournal();
 }
 
 void DocumentScans::scanSettled(const JournalScan& scan)
 {
-    if (!isVisible() || scan.server != shown_.server || scan.document != shown_.document)
+    if (!isVisible() || scan.server != session_->server() || scan.document != session_->document())
         return;
     if (scan.reverses != 0) {
         lblStare->setText(scan.state == ScanState::Stored
@@ -252,10 +254,11 @@ void DocumentScans::scanSettled(const JournalScan& scan)
 
 void DocumentScans::askTotals()
 {
-    totals_.param(QStringLiteral("pDataDoc")).setValue(shown_.document.date);
-    totals_.param(QStringLiteral("pTipDoc")).setValue(shown_.document.type);
-    totals_.param(QStringLiteral("pNrDoc")).setValue(shown_.document.number);
-    totalsRequest_ = scans_.ask(shown_.server, totals_.statement());
+    const DocumentKey& document = session_->document();
+    totals_.param(QStringLiteral("pDataDoc")).setValue(document.date);
+    totals_.param(QStringLiteral("pTipDoc")).setValue(document.type);
+    totals_.param(QStringLiteral("pNrDoc")).setValue(document.number);
+    totalsRequest_ = scans_.ask(session_->server(), totals_.statement());
     lblOperatori->setText(tr("By operator, on the server: reading…"));
 }
 

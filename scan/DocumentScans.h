@@ -5,7 +5,6 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <vector>
 
 class QLabel;
@@ -13,6 +12,7 @@ class QPushButton;
 class QTableWidget;
 class QWidget;
 class ScanQueue;
+class ScanSession;
 struct ServerAnswer;
 
 // Who scanned what on one document: this terminal's own scans from its
@@ -22,23 +22,13 @@ struct ServerAnswer;
 class DocumentScans : public QDialog {
     Q_OBJECT
 public:
-    struct Shown {
-        ScanServer server;
-        DocumentKey document;
-        QString operatorCode; // whose scans may be undone
-        bool undoAllowed = true;
-        // The article a barcode stands for on this document, or empty.
-        std::function<QString(const QString& barcode)> articleOf;
-        // Takes the undoing of a scan; the words when it could not.
-        std::function<QString(const JournalScan& scan)> undo;
-    };
-
     // connection: whose parameter rules the totals' statement follows; the
     // statement itself goes through the scan queue, never blocking.
     DocumentScans(ScanQueue& scans, db::Connection& connection, QWidget* parent);
 
-    // Fills the lists for this document; the server's totals follow.
-    void load(Shown shown);
+    // Fills the lists for the session's document; the server's totals
+    // follow. Undoing goes through the session.
+    void load(ScanSession& session);
 
     QLabel* lblTitlu;
     QTableWidget* tabelScanari;
@@ -69,7 +59,7 @@ private:
 
     ScanQueue& scans_;
     db::SqlStatement totals_;
-    Shown shown_;
+    ScanSession* session_ = nullptr;
     std::vector<JournalScan> journal_; // as listed, row by row
     int totalsRequest_ = 0;
 };

@@ -79,6 +79,46 @@ ScanJournal& ScanQueue::journal()
     return *journal_;
 }
 
+ScanNews ScanQueue::news(const ScanServer* server, const DocumentKey* document)
+{
+    ScanNews news;
+    try {
+        ScanJournal& journal = this->journal();
+        if (server && document)
+            news.unsettled = journal.unsettled(*server, *document);
+        news.unsettledEverywhere = journal.unsettledCount();
+        news.refusals = journal.refusals();
+        news.untold = journal.untold();
+    } catch (const JournalError& e) {
+        news = ScanNews{};
+        news.error = e.message();
+    }
+    return news;
+}
+
+std::vector<JournalScan> ScanQueue::documentScans(const ScanServer& server, const DocumentKey& document)
+{
+    return journal().documentScans(server, document);
+}
+
+void ScanQueue::tell(qint64 id)
+{
+    try {
+        journal().tell(id);
+    } catch (const JournalError&) {
+        // Told again at the next visit.
+    }
+}
+
+void ScanQueue::acknowledge(qint64 id)
+{
+    try {
+        journal().acknowledge(id);
+    } catch (const JournalError&) {
+        // Listed again until it can be written seen.
+    }
+}
+
 void ScanQueue::tellSetAside(const QString& words)
 {
     // Heard once, whichever holder of the journal found it moved first.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/ScanJournal.h"
+#include "scan/ScanNews.h"
 #include "scan/ScanSender.h"
 
 #include <QObject>
@@ -26,10 +27,16 @@ public:
     // sent. Throws JournalError: a scan that is not written down is not
     // taken. Its id is 0 when it undoes a scan that cannot be undone.
     JournalScan take(JournalScan scan);
-    // This thread's handle on the journal, opened again when it could not be
-    // before (a damaged one is set aside); throws JournalError when it
-    // cannot be opened now.
-    ScanJournal& journal();
+    // The journal's news: of the document given, and of all. Never throws:
+    // a journal that cannot be read says why in the news.
+    ScanNews news(const ScanServer* server = nullptr, const DocumentKey* document = nullptr);
+    // Every scan of the document the journal still holds, newest first.
+    // Throws JournalError.
+    std::vector<JournalScan> documentScans(const ScanServer& server, const DocumentKey& document);
+    // An outcome told on a screen; a refusal seen by the operator. A journal
+    // that cannot be written keeps them untold, to be told again.
+    void tell(qint64 id);
+    void acknowledge(qint64 id);
 
     // The document on screen, whose reconciliation the sender reads after
     // its scans are stored, and on refresh().
@@ -72,6 +79,10 @@ signals:
     void answered(const ServerAnswer& answer);
 
 private:
+    // This thread's handle on the journal, opened again when it could not be
+    // before (a damaged one is set aside); throws JournalError when it
+    // cannot be opened now.
+    ScanJournal& journal();
     void tellSetAside(const QString& words);
     // Runs call on the sender's thread; a ticketed call is one quiet() waits for.
     template <typename Call> void onSenderThread(Call call, bool ticketed);

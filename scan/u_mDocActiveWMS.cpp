@@ -76,9 +76,7 @@ void TmDocActiveWMS::ButtonScaneazaClick()
         throw Error(QStringLiteral("Document indisponibil pentru scanare ! Apasati \"Cauta\""));
 
     TmScaneazaWMS& scanning = mScaneazaWMS_;
-    scanning.pDataDoc = dataDoc;
-    scanning.pTipDoc = tipDoc;
-    scanning.pNrDoc = nrDoc;
+    scanning.session().open({dataDoc, tipDoc, nrDoc}, wms.dsDocDeScanatKTse_opreste_scanarea.asBool());
     showModal(scanning, errors_.wrap([this](int) { scanningClosed(); }));
 }
 

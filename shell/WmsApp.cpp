@@ -103,7 +103,7 @@ WmsApp::WmsApp(AppEnvironment environment)
       mLocatiiMagArt(errors_, dmCon),
       mLogin(errors_, dmCon, settings_, environment_.homeFolder, environment_.windows, title_),
       mProc(environment_.homeFolder),
-      mScaneazaWMS(errors_, dmCon, dmWMS, mProc, scans, title_, scanningRules(settings_))
+      mScaneazaWMS(errors_, dmCon, mProc, scans, title_, scanningRules(settings_))
 {
 }
 // clang-format on

@@ -170,8 +170,10 @@ TEST_F(LiveGridTest, OthersScansKeepTheOperatorsRowAndScrollPositionAndOwnScansA
     ASSERT_TRUE(QTest::qWaitFor([this] { return rowOf(QStringLiteral("Zahar")) == QStringLiteral("Zahar||1"); }, 3'000))
         << gridRows(screen).join(' ').toStdString();
     EXPECT_EQ(rowOf(QStringLiteral("A05")), QStringLiteral("A05|1|1"));
-    EXPECT_EQ(screen.dsViewScanareStoc.currentValue(QStringLiteral("articol")).toString(), QStringLiteral("A20"));
-    EXPECT_EQ(screen.StringGrid1->currentIndex().row(), screen.dsViewScanareStoc.currentRow());
+    EXPECT_EQ(screen.session().reconciliation().dsViewScanareStoc.currentValue(QStringLiteral("articol")).toString(),
+              QStringLiteral("A20"));
+    EXPECT_EQ(screen.StringGrid1->currentIndex().row(),
+              screen.session().reconciliation().dsViewScanareStoc.currentRow());
     EXPECT_EQ(screen.StringGrid1->verticalScrollBar()->value(), scrolled);
     EXPECT_EQ(changes, changesBefore + 1);
 

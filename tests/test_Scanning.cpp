@@ -154,7 +154,8 @@ TEST_P(ScanningRouteTest, OneScanIsStoredShownAndHeard)
     EXPECT_TRUE(screen.Edit1->text().isEmpty());
     EXPECT_TRUE(screen.Label2->text().isEmpty());
     // The current row is the line just scanned.
-    EXPECT_EQ(screen.dsViewScanareStoc.currentValue(QStringLiteral("cod_bare")).toString(), QStringLiteral("B1"));
+    EXPECT_EQ(screen.session().reconciliation().dsViewScanareStoc.currentValue(QStringLiteral("cod_bare")).toString(),
+              QStringLiteral("B1"));
     EXPECT_EQ(screen.StringGrid1->currentIndex().row(), 0);
     EXPECT_TRUE(f.errors().isEmpty());
     EXPECT_EQ(pooledClients(f.company.name()), clientsAtThePooler(GetParam(), 2));
@@ -208,7 +209,8 @@ TEST_F(ScanningTest, ScanningTheSameBarcodeTwiceSumsItAndTheCurrentRowFollowsThe
     scan(QStringLiteral("B1"));
     scan(QStringLiteral("B2"));
     EXPECT_EQ(grid(), (QStringList{"Apa|1|1", "Bere|1|2"}));
-    EXPECT_EQ(screen.dsViewScanareStoc.currentValue(QStringLiteral("articol")).toString(), QStringLiteral("Bere"));
+    EXPECT_EQ(screen.session().reconciliation().dsViewScanareStoc.currentValue(QStringLiteral("articol")).toString(),
+              QStringLiteral("Bere"));
     EXPECT_FALSE(screen.StringGrid1->isColumnHidden(1));
 }
 

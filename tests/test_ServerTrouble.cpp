@@ -128,7 +128,7 @@ TEST_F(ServerTroubleTest, PassingTroubleWaitsAndIsStoredOnceWhenItClearsAndOnlyA
                                                              "now, and it is sent again shortly.\ntrouble %1")
                                                   .arg(sqlState));
         EXPECT_FALSE(screen.lblRefuzuri->isVisible());
-        EXPECT_TRUE(f.app().scans.journal().refusals().empty());
+        EXPECT_TRUE(f.app().scans.news().refusals.empty());
         EXPECT_EQ(soundNames(played).count(QStringLiteral("beepAsteapta.wav")), cues + 1) << "heard once";
         EXPECT_EQ(stored(QStringLiteral("B1")), scans);
 
@@ -194,7 +194,7 @@ TEST_P(OutcomeUnknownTest, AScanTheServerCannotTellOfIsSettledStoredOnceAndHolds
     ASSERT_TRUE(waitQuiet());
     EXPECT_EQ(stored(QStringLiteral("B1")), 1);
     EXPECT_EQ(stored(QStringLiteral("LATER")), 1);
-    EXPECT_EQ(f.app().scans.journal().unsettledCount(), 0);
+    EXPECT_EQ(f.app().scans.news().unsettledEverywhere, 0);
     EXPECT_FALSE(screen.lblAsteapta->isVisible()) << screen.lblAsteapta->text().toStdString();
     EXPECT_TRUE(f.errors().isEmpty()) << f.errors().join('\n').toStdString();
 }
@@ -238,7 +238,7 @@ TEST(FailoverTest, AScanLostWithTheOldPrimaryIsStoredOnceOnTheNewOneAndNeverTake
     ASSERT_TRUE(address.waitFired(std::chrono::seconds(10)));
     const QString lost = pair.scalarOnPrimary(QStringLiteral("select xmin from doc_poz_marfa_tm"));
     ASSERT_FALSE(lost.isEmpty()) << "committed on the old primary";
-    const qint64 id = f.app().scans.journal().pendingHeads().at(0).transactionId;
+    const qint64 id = ScanJournal(f.journalPath()).pendingHeads().at(0).transactionId;
     ASSERT_EQ(QString::number(id % 4294967296LL), lost);
 
     pair.promoteStandby();
@@ -254,13 +254,13 @@ TEST(FailoverTest, AScanLostWithTheOldPrimaryIsStoredOnceOnTheNewOneAndNeverTake
     EXPECT_EQ(pair.scalarOnStandby(QStringLiteral("select string_agg(emitent, ',' order by emitent) from "
                                                   "doc_poz_marfa_tm where cod_bare = 'B1'")),
               QStringLiteral("Ana,Ion"));
-    EXPECT_TRUE(f.app().scans.journal().refusals().empty());
+    EXPECT_TRUE(f.app().scans.news().refusals.empty());
 }
 
 // A journal that cannot be trusted stops no scanning, and needs no restart.
 TEST_F(ServerTroubleTest, ADamagedJournalIsSetAsideWholeAndScanningGoesOn)
 {
-    f.app().scans.journal(); // made, as on any terminal
+    f.app().scans.news(); // the journal made, as on any terminal
     f.restart([&] {
         QFile garbage(f.journalPath());
         ASSERT_TRUE(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate));

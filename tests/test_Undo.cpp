@@ -183,8 +183,8 @@ TEST_F(UndoTest, AnUndoneScanIsANegatedRowTheGridCountsAtOnceAndNoScanIsUndoneTw
     EXPECT_TRUE(QTest::qWaitFor([&] { return operatorRows() == totals; }, 10'000))
         << operatorRows().join(' ').toStdString();
     const std::vector<JournalScan> kept =
-        f.app().scans.journal().documentScans({f.company.server().host, link.port(), f.company.name()},
-                                              {QDate(2024, 3, 5), QStringLiteral("AVZ"), QStringLiteral("1")});
+        f.app().scans.documentScans({f.company.server().host, link.port(), f.company.name()},
+                                    {QDate(2024, 3, 5), QStringLiteral("AVZ"), QStringLiteral("1")});
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[0].reverses, kept[1].id) << "the journal says which undid which";
     EXPECT_EQ(soundNames(played).last(), QStringLiteral("beepOK.mp3"));
@@ -194,7 +194,7 @@ TEST_F(UndoTest, AnUndoneScanIsANegatedRowTheGridCountsAtOnceAndNoScanIsUndoneTw
         list.tabelScanari->selectRow(row);
         EXPECT_FALSE(list.ButtonAnuleaza->isEnabled()) << row;
     }
-    EXPECT_FALSE(screen.undoScan(kept[1]).isEmpty());
+    EXPECT_FALSE(screen.session().undo(kept[1]).isEmpty());
     EXPECT_EQ(soundNames(played).last(), QStringLiteral("beepERR.mp3"));
     waitQuiet();
     EXPECT_EQ(serverRows(), QStringLiteral("B1|2|Ion,B1|3|Ana,B1|-3|Ana"));

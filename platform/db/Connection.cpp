@@ -504,6 +504,18 @@ Result Connection::write(const QString& sql, const ParamList::Bound& params)
     return execute(sql, params);
 }
 
+void Connection::writeChecked(const Statement& write, const Statement& read,
+                              const std::function<QString(const Result&)>& objection)
+{
+    const Waiting waiting(*this);
+    const auto done = qScopeGuard([this] { afterOperation(); });
+    Transaction transaction(*this);
+    execute(write.sql, write.params);
+    if (const QString said = objection(execute(read.sql, read.params)); !said.isEmpty())
+        throw DbError(said);
+    transaction.commit();
+}
+
 void Connection::writeExactlyOne(const QString& sql, const ParamList::Bound& params)
 {
     const Waiting waiting(*this);

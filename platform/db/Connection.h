@@ -136,6 +136,11 @@ public:
     // A write that must touch exactly one row, in its own transaction: any
     // other count rolls it back and fails with "Update failed. Found %d records".
     void writeExactlyOne(const QString& sql, const ParamList::Bound& params);
+    // The write, then the read, in one transaction: committed only when
+    // objection finds nothing to say against what the read sees after the
+    // write; otherwise rolled back, and a DbError says what it said.
+    void writeChecked(const Statement& write, const Statement& read,
+                      const std::function<QString(const Result&)>& objection);
 
     // A write that must store exactly one row, in two round trips: BEGIN,
     // the transaction's id and the write, answered; steps.beforeCommit with

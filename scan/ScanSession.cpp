@@ -1,0 +1,438 @@
+#include "scan/ScanSession.h"
+
+#include "data/u_dmCon.h"
+#include "platform/db/SqlResource.h"
+#include "platform/Error.h"
+#include "scan/Gs1.h"
+#include "scan/ScanQueue.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace {
+
+// A barcode longer than the column that stores it.
+constexpr int kBarcodeLength = 48;
+
+const QString kOk = QStringLiteral("beepOK.mp3");
+const QString kError = QStringLiteral("beepERR.mp3");
+const QString kComplete = QStringLiteral("beepGata.mp3");
+const QString kWaiting = QStringLiteral("beepAsteapta.wav");
+
+// The document key into a statement's parameters.
+void setKey(db::SqlStatement& statement, const DocumentKey& document)
+{
+    statement.param(QStringLiteral("pDataDoc")).setValue(document.date);
+    statement.param(QStringLiteral("pTipDoc")).setValue(document.type);
+    statement.param(QStringLiteral("pNrDoc")).setValue(document.number);
+}
+
+// The value of a named column in the first row; 0 when there is none.
+double firstRowNumber(const db::Result& rows, const QString& column)
+{
+    for (int c = 0; c < rows.columns(); ++c) {
+        if (rows.columnName(c) == column)
+            return rows.rows() > 0 ? QByteArray(rows.value(0, c)).toDouble() : 0;
+    }
+    return 0;
+}
+
+// What a GS1 label says beside its article, for the operator to read.
+QString gs1Words(const gs1::Label& label, double quantity)
+{
+    const QLocale locale;
+    QStringList details;
+    if (!label.lot.isEmpty())
+        details << ScanSession::tr("lot %1").arg(label.lot);
+    if (label.expiry)
+        details << ScanSession::tr("expiry %1").arg(locale.toString(*label.expiry, QLocale::ShortFormat));
+    if (!label.serial.isEmpty())
+        details << ScanSession::tr("serial %1").arg(label.serial);
+    if (!label.sscc.isEmpty())
+        details << ScanSession::tr("pallet %1").arg(label.sscc);
+    // A carton's contents (02) rather than the carton itself (01).
+    const QString what = label.contents ? ScanSession::tr("GS1 label: %1 of GTIN %2 (contents).")
+                                        : ScanSession::tr("GS1 label: %1 of GTIN %2.");
+    QStringList lines{what.arg(locale.toString(quantity, 'g', 15), label.gtin14)};
+    if (!details.isEmpty())
+        lines << details.join(QLatin1String(", ")) + QLatin1Char('.');
+    if (label.expiry && *label.expiry < QDate::currentDate())
+        lines << ScanSession::tr("Expired: the expiry date, %1, has passed.")
+                     .arg(locale.toString(*label.expiry, QLocale::ShortFormat));
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+ScanSession::ScanSession(ScanQueue& scans, TdmCon& dmCon, QString title, ScanningRules rules)
+    : scans_(scans), dmCon_(dmCon), title_(std::move(title)), rules_(rules), reconciliation_(dmCon.conNuv),
+      PgSQL1(QStringLiteral("PgSQL1"), dmCon.conNuv), PgSQL2(QStringLiteral("PgSQL2"), dmCon.conNuv)
+{
+    PgSQL1.setSql(db::sqlResource(QStringLiteral("scan/ScanSession.PgSQL1.sql")));
+    PgSQL1.setParamType(QStringLiteral("pDataDoc"), db::ParamType::Date);
+    PgSQL2.setSql(db::sqlResource(QStringLiteral("scan/ScanSession.PgSQL2.sql")));
+    PgSQL2.setParamType(QStringLiteral("pDataDoc"), db::ParamType::Date);
+    connect(&scans_, &ScanQueue::settled, this, &ScanSession::settled);
+    connect(&scans_, &ScanQueue::gridRead, this, &ScanSession::gridRead);
+    connect(&scans_, &ScanQueue::checking, this, [this] {
+        if (open_) {
+            readNews();
+            emit newsChanged();
+        }
+    });
+    connect(&scans_, &ScanQueue::linkChanged, this, [this] { linkChanged(); });
+    connect(&scans_, &ScanQueue::journalSetAside, this, [this] {
+        if (open_)
+            tellJournalSetAside();
+    });
+}
+
+ScanServer ScanSession::server() const
+{
+    const db::ConnectionSettings& s = dmCon_.conNuv.settings();
+    return {s.host, s.port, s.database};
+}
+
+const QString& ScanSession::operatorCode() const
+{
+    return dmCon_.glUser;
+}
+
+bool ScanSession::blind() const
+{
+    return document_.type == QLatin1String("NIR") || document_.type == QLatin1String("Inv");
+}
+
+Holdup ScanSession::holdup() const
+{
+    return scans_.holdup();
+}
+
+QString ScanSession::holdupWhy() const
+{
+    return scans_.offlineReason();
+}
+
+void ScanSession::open(const DocumentKey& document, bool stopsByItself)
+{
+    document_ = document;
+    stopsByItself_ = stopsByItself;
+}
+
+void ScanSession::start()
+{
+    open_ = true;
+    complete_ = false;
+    firstScan_ = 0;
+    lastScan_ = 0;
+    lastScanFresh_ = false;
+    typed_.clear();
+    lastStoredBarcode_.clear();
+    heldBack_ = scans_.offline();
+    scans_.setConnectionSettings(dmCon_.conNuv.settings());
+    readNews();
+    // Until this document's rows are read, none of another may stand for them.
+    reconciliation_.close();
+    reconciliation_.setDocument(document_);
+    reconciliation_.setBlind(blind());
+    // Watched first: when this read fails, the one after the next scan
+    // brings the grid.
+    scans_.watch(server(), document_, reconciliation_.dsViewScanareStoc.selectStatement());
+    reconciliation_.open();
+    complete_ = stopsByItself_ && reconciliation_.totalsEqual();
+}
+
+void ScanSession::close()
+{
+    open_ = false;
+    scans_.unwatch();
+}
+
+void ScanSession::setActive(bool active)
+{
+    scans_.setLive(active);
+}
+
+void ScanSession::readNews()
+{
+    const ScanServer where = server();
+    news_ = scans_.news(&where, &document_);
+    reconciliation_.setWaiting(news_, scans_.offline());
+}
+
+JournalScan ScanSession::scanOf(const QString& barcode, double quantity) const
+{
+    JournalScan scan;
+    scan.server = server();
+    scan.document = document_;
+    scan.barcode = barcode;
+    scan.quantity = quantity;
+    scan.operatorCode = dmCon_.glUser;
+    scan.terminal = title_;
+    scan.scannedAt = QDateTime::currentDateTime();
+    return scan;
+}
+
+void ScanSession::scan(const QString& barcode, double quantity)
+{
+    const auto notTaken = [&](const QString& words) {
+        emit cue(kError);
+        emit reported({.kind = ScanReport::Kind::NotTaken, .barcode = barcode, .words = words});
+    };
+    if (barcode.isEmpty()) {
+        emit cue(kError);
+        emit reported({.kind = ScanReport::Kind::Empty});
+        return;
+    }
+    const gs1::Reading label = rules_.gs1 ? gs1::read(barcode, QDate::currentDate()) : gs1::Reading{};
+    if (label.kind == gs1::Kind::Refused) {
+        notTaken(label.why);
+        return;
+    }
+    if (label.kind == gs1::Kind::Plain && barcode.size() > kBarcodeLength) {
+        notTaken(tr("The barcode %1… has %2 characters, more than the %3 a scan can hold: it was not taken.")
+                     .arg(barcode.left(16))
+                     .arg(barcode.size())
+                     .arg(kBarcodeLength));
+        return;
+    }
+    JournalScan scan = scanOf(barcode, quantity);
+    QString words;
+    if (label.kind == gs1::Kind::Label) {
+        // The server stores the form of the GTIN its articles use.
+        scan.barcode = label.label.defaultForm();
+        scan.gtin = label.label.gtin14;
+        scan.quantity *= double(label.label.count.value_or(1));
+        words = gs1Words(label.label, scan.quantity);
+    }
+    take(scan, quantity, words);
+}
+
+QString ScanSession::undo(const JournalScan& scan)
+{
+    JournalScan undoing = scanOf(scan.barcode, -scan.quantity);
+    undoing.server = scan.server;
+    undoing.document = scan.document;
+    undoing.reverses = scan.id;
+    // An undoing's quantity is never offered back for the next scan.
+    const std::optional<qint64> id = take(undoing, 0, QString());
+    if (!id)
+        return tr("The undoing of %1 could not be kept on this terminal.").arg(scan.barcode);
+    if (*id == 0) {
+        const QString refusal = tr("The scan of %1 at %2 is undone already, or not stored: it is not undone again.")
+                                    .arg(scan.barcode, scan.scannedAt.time().toString(QStringLiteral("HH:mm:ss")));
+        emit cue(kError);
+        emit reported({.kind = ScanReport::Kind::NotTaken, .barcode = scan.barcode, .words = refusal});
+        return refusal;
+    }
+    return QString();
+}
+
+std::optional<qint64> ScanSession::take(JournalScan scan, double typed, const QString& words)
+{
+    const QString typedBarcode = scan.barcode;
+    try {
+        scan = scans_.take(scan);
+    } catch (const JournalError& e) {
+        emit cue(kError);
+        emit reported({.kind = ScanReport::Kind::NotTaken,
+                       .barcode = typedBarcode,
+                       .words = QStringList{tr("The scan of %1 could not be kept on this terminal, so it was not "
+                                               "taken: scan it again once the journal can be written.")
+                                                .arg(typedBarcode),
+                                            e.message()}
+                                    .join(QLatin1Char('\n'))});
+        return std::nullopt;
+    }
+    if (scan.id == 0)
+        return 0; // an undoing the journal would not take
+    lastScan_ = scan.id;
+    if (firstScan_ == 0)
+        firstScan_ = scan.id;
+    typed_[scan.id] = typed;
+    lastScanFresh_ = !scans_.offline();
+    emit reported({.kind = scan.reverses != 0 ? ScanReport::Kind::Undoing : ScanReport::Kind::Taken,
+                   .barcode = scan.barcode,
+                   .quantity = scan.quantity,
+                   .words = words});
+    if (scans_.offline()) {
+        emit cue(kWaiting);
+        emit reported({.kind = ScanReport::Kind::Kept, .barcode = scan.barcode, .words = words});
+    }
+    readNews();
+    emit newsChanged();
+    return scan.id;
+}
+
+void ScanSession::linkChanged()
+{
+    const bool holding = scans_.offline();
+    // The scans just tried are kept, not lost: the operator hears so once,
+    // not at every try that meets the same trouble.
+    const bool news = holding && !heldBack_;
+    heldBack_ = holding;
+    if (!open_)
+        return;
+    readNews();
+    if (news && news_.waiting() > 0) {
+        lastScanFresh_ = false;
+        emit cue(kWaiting);
+        emit reported({.kind = ScanReport::Kind::Kept});
+    }
+    emit newsChanged();
+}
+
+bool ScanSession::isOurs(const JournalScan& scan) const
+{
+    return open_ && scan.server == server() && scan.document == document_;
+}
+
+void ScanSession::settled(const JournalScan& scan)
+{
+    if (!isOurs(scan))
+        return; // told later, by the menu or the screen of its document
+    const auto typed = typed_.find(scan.id);
+    ScanReport report{.kind = ScanReport::Kind::Stored,
+                      .barcode = scan.barcode,
+                      .quantity = scan.quantity,
+                      .words = scan.message,
+                      .typed = typed == typed_.end() ? 0 : typed->second,
+                      .document = scan.document};
+    if (scan.state == ScanState::Stored) {
+        emit cue(kOk);
+        lastStoredBarcode_ = scan.barcode;
+        if (firstScan_ == 0 || scan.id < firstScan_)
+            report.kind = ScanReport::Kind::Earlier;
+        else if (!scan.message.isEmpty())
+            report.kind = ScanReport::Kind::StoredAfterDrop;
+        else if (scan.reverses != 0)
+            report.kind = ScanReport::Kind::Undone;
+        scans_.tell(scan.id);
+    } else if (scan.state == ScanState::Refused) {
+        emit cue(kError);
+        // Heard and read at once only as the answer to the scan just made,
+        // while it was sent and before the operator moved on; otherwise it
+        // stays listed until seen.
+        if (scan.id == lastScan_ && lastScanFresh_) {
+            report.kind = scan.reverses != 0 ? ScanReport::Kind::UndoRefused : ScanReport::Kind::Refused;
+            scans_.acknowledge(scan.id);
+        } else {
+            report.kind = ScanReport::Kind::RefusedLater;
+            scans_.tell(scan.id);
+        }
+    } else {
+        return;
+    }
+    readNews();
+    emit reported(report);
+    emit newsChanged();
+}
+
+void ScanSession::gridRead(const GridRead& read)
+{
+    if (!open_ || read.server != server() || read.document != document_)
+        return;
+    if (!read.rows) {
+        emit gridFailed(
+            tr("The list could not be refreshed; it shows what the server had before.\n%1").arg(read.error));
+        return;
+    }
+    try {
+        reconciliation_.load(*read.rows, read.live);
+        checkCompletion();
+        if (!read.live)
+            reconciliation_.showBarcode(lastStoredBarcode_);
+    } catch (const db::DbError& e) {
+        emit gridFailed(e.message());
+    }
+    emit gridLoaded(read.live);
+}
+
+void ScanSession::checkCompletion()
+{
+    if (!stopsByItself_)
+        return;
+    // Completion counts what the server holds, and waits for the rest.
+    if (!complete_ && news_.waiting() == 0 && reconciliation_.totalsEqual()) {
+        complete_ = true;
+        emit cue(kComplete);
+        emit completed();
+    } else if (complete_ && !reconciliation_.totalsEqual()) {
+        // An undoing, or another terminal's correction: scanning is open again.
+        complete_ = false;
+        emit cue(kError);
+        emit incomplete(tr("The document is no longer complete: %1 expected, %2 scanned. Scan what is missing.")
+                            .arg(QLocale().toString(reconciliation_.expectedTotal(), 'g', 15),
+                                 QLocale().toString(reconciliation_.scannedTotal(), 'g', 15)));
+    }
+}
+
+void ScanSession::tellEarlierOutcomes()
+{
+    // Outcomes that came while no screen of their document was open, or in
+    // a run before this one: one line each; refusals stay listed until seen.
+    for (const JournalScan& scan : news_.untold) {
+        if (scan.state == ScanState::Stored)
+            emit reported({.kind = ScanReport::Kind::Earlier, .barcode = scan.barcode, .document = scan.document});
+        scans_.tell(scan.id);
+    }
+    if (!news_.error.isEmpty())
+        emit reported({.kind = ScanReport::Kind::NotTaken, .words = news_.error});
+    tellJournalSetAside();
+    readNews();
+}
+
+void ScanSession::tellJournalSetAside()
+{
+    if (const QString words = scans_.takeJournalNotice(); !words.isEmpty()) {
+        emit cue(kError);
+        emit reported({.kind = ScanReport::Kind::JournalSetAside, .words = words});
+    }
+}
+
+void ScanSession::acknowledgeRefusals()
+{
+    for (const JournalScan& scan : news_.refusals)
+        scans_.acknowledge(scan.id);
+    readNews();
+    emit newsChanged();
+}
+
+QString ScanSession::unsettledRefusal() const
+{
+    const int waiting = news_.waiting();
+    if (waiting == 0)
+        return QString();
+    return waiting == 1 ? tr("1 scan of this document is not stored yet: it can be closed once the server has them.")
+                        : tr("%1 scans of this document are not stored yet: it can be closed once the server has them.")
+                              .arg(waiting);
+}
+
+void ScanSession::markPrinted()
+{
+    if (const QString refusal = unsettledRefusal(); !refusal.isEmpty())
+        throw Error(refusal);
+    setKey(PgSQL1, document_);
+    // Stamped only while the server, in the same transaction, finds the
+    // document complete: another terminal's undoing may have made it short.
+    dmCon_.conNuv.writeChecked(
+        PgSQL1.statement(), reconciliation_.dsViewScanareStoc.selectStatement(), [](const db::Result& rows) {
+            const double expected = firstRowNumber(rows, QStringLiteral("sum_cant"));
+            const double scanned = firstRowNumber(rows, QStringLiteral("sum_cant_scanata"));
+            if (expected == scanned)
+                return QString();
+            return tr("The document is not complete on the server: %1 expected, %2 "
+                      "scanned. It was not marked printed.")
+                .arg(QLocale().toString(expected, 'g', 15), QLocale().toString(scanned, 'g', 15));
+        });
+    close();
+}
+
+void ScanSession::endScanning()
+{
+    if (const QString refusal = unsettledRefusal(); !refusal.isEmpty())
+        throw Error(refusal);
+    setKey(PgSQL2, document_);
+    PgSQL2.execute();
+    close();
+}
