@@ -1,2 +1,5 @@
-update doc set data_listare = clock_timestamp() where data_doc = : pDataDoc and tip_doc = : pTipDoc and nr_doc =
-                                                                                                : pNrDoc;
+update doc set data_listare = clock_timestamp()
+where data_doc = :pDataDoc
+  and tip_doc  = :pTipDoc
+  and nr_doc   = :pNrDoc
+;

@@ -1,0 +1,218 @@
+// The document session without a window: what it reports of each scan,
+// when the document is complete and when it no longer is, what it lets be
+// closed, and what comes back into the quantity box after a refusal.
+
+#include "data/u_dmCon.h"
+#include "devtools/FaultProxy.h"
+#include "scan/ScanQueue.h"
+#include "scan/ScanSession.h"
+#include "tests/harness/AppFixture.h"
+#include "tests/harness/ScanningScreen.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// AVZ 1 stops by itself once its two Apa are scanned; AVZ 2 is ended by
+// hand. The server refuses REFUZ and the carton GTIN 5941000000100.
+const char* const kCompany = R"sql(
+insert into articol values ('Apa', 'B1', true), ('Bere', 'B2', true);
+insert into doc (data_doc, tip_doc, nr_doc, eu_punct_lucru, magazie_sursa, se_opreste_scanarea) values
+  ('2024-03-05', 'AVZ', '1', 'PL1', 'M1', true),
+  ('2024-03-05', 'AVZ', '2', 'PL1', 'M1', false);
+insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant) values
+  ('2024-03-05', 'AVZ', '1', 'Apa', 2),
+  ('2024-03-05', 'AVZ', '2', 'Bere', 5);
+)sql";
+
+const DocumentKey kSelfStopping{QDate(2024, 3, 5), QStringLiteral("AVZ"), QStringLiteral("1")};
+const DocumentKey kEndedByHand{QDate(2024, 3, 5), QStringLiteral("AVZ"), QStringLiteral("2")};
+
+using Kind = ScanReport::Kind;
+
+class ScanSessionTest : public ::testing::Test {
+protected:
+    AppFixture f{{.extraSettings = QStringLiteral("\n[database]\nresponseTimeoutSeconds=2\nretryMaxSeconds=1\n")}};
+    devtools::FaultProxy link{f.appServer().host.toStdString(), f.appServer().port};
+    std::unique_ptr<ScanSession> session;
+    std::vector<ScanReport> reports;
+    QStringList cues;
+    int completions = 0;
+    QStringList incomplete;
+
+    void SetUp() override
+    {
+        f.company.exec(QString::fromUtf8(kCompany) + refusingTrigger(QStringLiteral("in ('REFUZ', '5941000000100')")));
+        f.targetCompany();
+        f.app().dmCon.conNuv.setPort(link.port());
+        f.app().dmCon.glUser = QStringLiteral("Ana");
+        session =
+            std::make_unique<ScanSession>(f.app().scans, f.app().dmCon, QStringLiteral("mwmskt"), ScanningRules{});
+        QObject::connect(session.get(), &ScanSession::reported,
+                         [this](const ScanReport& report) { reports.push_back(report); });
+        QObject::connect(session.get(), &ScanSession::cue, [this](const QString& sound) { cues << sound; });
+        QObject::connect(session.get(), &ScanSession::completed, [this] { ++completions; });
+        QObject::connect(session.get(), &ScanSession::incomplete, [this](const QString& why) { incomplete << why; });
+    }
+
+    void open(const DocumentKey& document, bool stopsByItself)
+    {
+        session->open(document, stopsByItself);
+        session->start();
+    }
+    bool waitQuiet()
+    {
+        return QTest::qWaitFor([this] { return f.app().scans.quiet(); }, 20'000);
+    }
+    // The kinds reported since the last look.
+    std::vector<Kind> kinds()
+    {
+        std::vector<Kind> seen;
+        for (const ScanReport& report : reports)
+            seen.push_back(report.kind);
+        reports.clear();
+        return seen;
+    }
+    QString printed(const DocumentKey& document) const
+    {
+        return f.company.scalar(
+            QStringLiteral("select data_listare is not null from doc where nr_doc = '%1'").arg(document.number));
+    }
+    void insertElsewhere(const QString& barcode, double quantity) const
+    {
+        f.company.exec(QStringLiteral("insert into doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, emitent, cod_bare, "
+                                      "cant, id_terminal) values ('2024-03-05', 'AVZ', '1', 'Ion', '%1', %2, "
+                                      "'mwmskt')")
+                           .arg(barcode)
+                           .arg(quantity));
+    }
+};
+
+TEST_F(ScanSessionTest, EachScanIsReportedByWhatBecameOfIt)
+{
+    open(kEndedByHand, false);
+    struct Case {
+        const char* barcode;
+        std::vector<Kind> reported;
+        const char* cue;
+    };
+    for (const Case& c :
+         {Case{"B2", {Kind::Taken, Kind::Stored}, "beepOK.mp3"},
+          Case{"REFUZ", {Kind::Taken, Kind::Refused}, "beepERR.mp3"}, Case{"", {Kind::Empty}, "beepERR.mp3"},
+          Case{"(01)05941000000101", {Kind::NotTaken}, "beepERR.mp3"}}) {
+        SCOPED_TRACE(c.barcode);
+        cues.clear();
+        session->scan(QString::fromLatin1(c.barcode), 1);
+        ASSERT_TRUE(waitQuiet());
+        EXPECT_EQ(kinds(), c.reported);
+        EXPECT_EQ(cues.value(cues.size() - 1), QString::fromLatin1(c.cue));
+    }
+    // The answer to a COMMIT lost, and the server asked: stored, and said so.
+    link.arm(devtools::FaultProxy::Fault::CutAfterCommitAnswer);
+    session->scan(QStringLiteral("B2"), 1);
+    ASSERT_TRUE(waitQuiet());
+    EXPECT_EQ(kinds(), (std::vector{Kind::Taken, Kind::StoredAfterDrop}));
+    EXPECT_EQ(f.company.count(QStringLiteral("select count(*) from doc_poz_marfa_tm where cod_bare = 'B2'")), 2);
+    // No server: kept, and heard as kept.
+    link.blackHole();
+    session->scan(QStringLiteral("B2"), 1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return f.app().scans.offline(); }, 10'000));
+    EXPECT_EQ(kinds(), (std::vector{Kind::Taken, Kind::Kept}));
+    EXPECT_EQ(cues.last(), QStringLiteral("beepAsteapta.wav"));
+    EXPECT_EQ(session->news().waiting(), 1);
+}
+
+// A document that stops by itself is complete once its totals are equal,
+// and no longer when an undoing, here or on another terminal, makes it
+// short again; it is marked printed only while the server finds it complete.
+TEST_F(ScanSessionTest, CompletionCanBeLeftAndMarkingPrintedRechecksTheServer)
+{
+    open(kSelfStopping, true);
+    EXPECT_FALSE(session->complete());
+    session->scan(QStringLiteral("B1"), 2);
+    ASSERT_TRUE(waitQuiet());
+    EXPECT_TRUE(session->complete());
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(cues.last(), QStringLiteral("beepGata.mp3"));
+
+    // The operator undoes one from the scans list: scanning opens again.
+    const std::vector<JournalScan> mine = f.app().scans.documentScans(session->server(), kSelfStopping);
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_EQ(session->undo(mine.front()), QString());
+    ASSERT_TRUE(waitQuiet());
+    EXPECT_FALSE(session->complete());
+    ASSERT_EQ(incomplete.size(), 1);
+    EXPECT_EQ(incomplete.front(),
+              QStringLiteral("The document is no longer complete: 2 expected, 0 scanned. Scan what is missing."));
+    EXPECT_EQ(cues.last(), QStringLiteral("beepERR.mp3"));
+
+    session->scan(QStringLiteral("B1"), 2);
+    ASSERT_TRUE(waitQuiet());
+    EXPECT_TRUE(session->complete());
+    // Another terminal's correction, not yet seen here: the stamp is refused.
+    insertElsewhere(QStringLiteral("B1"), -1);
+    try {
+        session->markPrinted();
+        ADD_FAILURE() << "a short document was marked printed";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The document is not complete on the server: 2 expected, 1 scanned. It "
+                                              "was not marked printed."));
+    }
+    EXPECT_EQ(printed(kSelfStopping), QStringLiteral("f"));
+    insertElsewhere(QStringLiteral("B1"), 1);
+    session->markPrinted();
+    EXPECT_EQ(printed(kSelfStopping), QStringLiteral("t"));
+}
+
+struct QuantityCase {
+    const char* what;
+    const char* barcode;
+    bool late; // the refusal comes after the operator moved on
+};
+void PrintTo(const QuantityCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class QuantityAfterRefusalTest : public ScanSessionTest, public ::testing::WithParamInterface<QuantityCase> {};
+
+// A refusal heard at once puts back what the operator typed for that scan,
+// never the quantity a label multiplied it into; one that comes later, after
+// the operator moved on, leaves the box alone and stays listed until seen.
+TEST_P(QuantityAfterRefusalTest, TheBoxGetsWhatWasTypedAndOnlyAtOnce)
+{
+    const QuantityCase& c = GetParam();
+    open(kEndedByHand, false);
+    if (c.late)
+        link.blackHole();
+    session->scan(QString::fromLatin1(c.barcode), 3);
+    if (c.late) {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return f.app().scans.offline(); }, 10'000));
+        session->keyPressed();
+        link.restore();
+    }
+    ASSERT_TRUE(waitQuiet());
+    const auto refused = std::find_if(reports.begin(), reports.end(), [](const ScanReport& r) {
+        return r.kind == Kind::Refused || r.kind == Kind::RefusedLater;
+    });
+    ASSERT_NE(refused, reports.end());
+    if (c.late) {
+        EXPECT_EQ(refused->kind, Kind::RefusedLater);
+        EXPECT_EQ(session->news().refusals.size(), 1u) << "listed until seen";
+    } else {
+        EXPECT_EQ(refused->kind, Kind::Refused);
+        EXPECT_EQ(refused->typed, 3) << "what was typed, not what was stored";
+        EXPECT_TRUE(session->news().refusals.empty()) << "heard at once";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, QuantityAfterRefusalTest,
+                         ::testing::Values(QuantityCase{"PlainAtOnce", "REFUZ", false},
+                                           QuantityCase{"Gs1AtOnce", "(02)05941000000100(37)12", false},
+                                           QuantityCase{"PlainLate", "REFUZ", true},
+                                           QuantityCase{"Gs1Late", "(02)05941000000100(37)12", true}),
+                         [](const auto& param) { return std::string(param.param.what); });
+
+} // namespace
