@@ -229,6 +229,57 @@
     </message>
 </context>
 <context>
+    <name>ScanNews</name>
+    <message>
+        <source>1 scan waits for the network: it is sent as soon as the server answers.</source>
+        <translation>O scanare așteaptă rețeaua: este trimisă de îndată ce serverul răspunde.</translation>
+    </message>
+    <message>
+        <source>%1 scans wait for the network: they are sent as soon as the server answers.</source>
+        <translation>Scanări care așteaptă rețeaua: %1. Sunt trimise de îndată ce serverul răspunde.</translation>
+    </message>
+    <message>
+        <source>Earlier scans stored since: %1.</source>
+        <translation>Scanări anterioare înregistrate între timp: %1.</translation>
+    </message>
+    <message>
+        <source>Scans the server refused: %1. Open their document to see why.</source>
+        <translation>Scanări refuzate de server: %1. Deschideți documentul lor pentru a vedea motivul.</translation>
+    </message>
+    <message>
+        <source>1 scan is being checked with the server: the answer to its storing was lost.</source>
+        <translation>O scanare se verifică la server: răspunsul la salvarea ei s-a pierdut.</translation>
+    </message>
+    <message>
+        <source>%1 scans are being checked with the server: the answer to their storing was lost.</source>
+        <translation>Scanări care se verifică la server: %1. Răspunsul la salvarea lor s-a pierdut.</translation>
+    </message>
+    <message>
+        <source>1 scan waits for the network.</source>
+        <translation>O scanare așteaptă rețeaua.</translation>
+    </message>
+    <message>
+        <source>%1 scans wait for the network.</source>
+        <translation>Scanări care așteaptă rețeaua: %1.</translation>
+    </message>
+    <message>
+        <source>The database server cannot be reached now; scanning goes on.</source>
+        <translation>Serverul bazei de date nu poate fi contactat acum; scanarea continuă.</translation>
+    </message>
+    <message>
+        <source>1 scan waits: the database server cannot store it now, and it is sent again shortly.</source>
+        <translation>O scanare așteaptă: serverul bazei de date nu o poate salva acum și este trimisă din nou în curând.</translation>
+    </message>
+    <message>
+        <source>%1 scans wait: the database server cannot store them now, and they are sent again shortly.</source>
+        <translation>Scanări care așteaptă: %1. Serverul bazei de date nu le poate salva acum; sunt trimise din nou în curând.</translation>
+    </message>
+    <message>
+        <source>Refused: %1%2: %3</source>
+        <translation>Refuzată: %1%2: %3</translation>
+    </message>
+</context>
+<context>
     <name>ScanSender</name>
     <message>
         <source>The name %1 could not be looked up: %2</source>
@@ -336,25 +387,6 @@
     </message>
 </context>
 <context>
-    <name>TmMenuWmsKT</name>
-    <message>
-        <source>1 scan waits for the network: it is sent as soon as the server answers.</source>
-        <translation>O scanare așteaptă rețeaua: este trimisă de îndată ce serverul răspunde.</translation>
-    </message>
-    <message>
-        <source>%1 scans wait for the network: they are sent as soon as the server answers.</source>
-        <translation>Scanări care așteaptă rețeaua: %1. Sunt trimise de îndată ce serverul răspunde.</translation>
-    </message>
-    <message>
-        <source>Earlier scans stored since: %1.</source>
-        <translation>Scanări anterioare înregistrate între timp: %1.</translation>
-    </message>
-    <message>
-        <source>Scans the server refused: %1. Open their document to see why.</source>
-        <translation>Scanări refuzate de server: %1. Deschideți documentul lor pentru a vedea motivul.</translation>
-    </message>
-</context>
-<context>
     <name>TmScaneazaWMS</name>
     <message>
         <source>Kept on this terminal: it is sent once the network is back.</source>
@@ -385,44 +417,12 @@
         <translation>Scanarea lui %1 este anulată: un rând cu %2 este înregistrat.</translation>
     </message>
     <message>
-        <source>Refused: %1%2: %3</source>
-        <translation>Refuzată: %1%2: %3</translation>
-    </message>
-    <message>
-        <source>1 scan waits for the network.</source>
-        <translation>O scanare așteaptă rețeaua.</translation>
-    </message>
-    <message>
-        <source>%1 scans wait for the network.</source>
-        <translation>Scanări care așteaptă rețeaua: %1.</translation>
-    </message>
-    <message>
-        <source>The database server cannot be reached now; scanning goes on.</source>
-        <translation>Serverul bazei de date nu poate fi contactat acum; scanarea continuă.</translation>
-    </message>
-    <message>
         <source>Undoing the scan of %1.</source>
         <translation>Se anulează scanarea lui %1.</translation>
     </message>
     <message>
         <source>Kept on this terminal: the server cannot store it now, and it is sent again shortly.</source>
         <translation>Păstrată pe acest terminal: serverul nu o poate salva acum și este trimisă din nou în curând.</translation>
-    </message>
-    <message>
-        <source>1 scan is being checked with the server: the answer to its storing was lost.</source>
-        <translation>O scanare se verifică la server: răspunsul la salvarea ei s-a pierdut.</translation>
-    </message>
-    <message>
-        <source>%1 scans are being checked with the server: the answer to their storing was lost.</source>
-        <translation>Scanări care se verifică la server: %1. Răspunsul la salvarea lor s-a pierdut.</translation>
-    </message>
-    <message>
-        <source>1 scan waits: the database server cannot store it now, and it is sent again shortly.</source>
-        <translation>O scanare așteaptă: serverul bazei de date nu o poate salva acum și este trimisă din nou în curând.</translation>
-    </message>
-    <message>
-        <source>%1 scans wait: the database server cannot store them now, and they are sent again shortly.</source>
-        <translation>Scanări care așteaptă: %1. Serverul bazei de date nu le poate salva acum; sunt trimise din nou în curând.</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/SqlStatement.h"
 #include "scan/ScanJournal.h"
+#include "scan/ScanNews.h"
 
 #include <QLockFile>
 #include <QObject>
@@ -26,15 +27,6 @@ struct GridRead {
     // Read because someone else's scans changed the document, not this
     // terminal's own.
     bool live = false;
-};
-
-// Why this terminal's scans wait, when they do.
-enum class Holdup {
-    None,
-    Unreachable, // no server answers
-    Busy,        // the server answers, but cannot store them now: a deadlock, a time-out, a full disk
-    Journal,     // the terminal's own journal cannot be read or written
-    OtherCopy,   // another copy of the client on this terminal sends them
 };
 
 // The answer to a read asked of a scan's server.

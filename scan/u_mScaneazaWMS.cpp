@@ -370,65 +370,16 @@ void TmScaneazaWMS::tell(const ScanReport& report)
 void TmScaneazaWMS::showJournal()
 {
     const ScanNews& news = session_.news();
-    QStringList refused;
-    for (const JournalScan& scan : news.refusals) {
-        const QString where = scan.document == session_.document()
-                                  ? QString()
-                                  : QStringLiteral(" (%1 %2)").arg(scan.document.type, scan.document.number);
-        refused << tr("Refused: %1%2: %3").arg(scan.barcode, where, scan.message);
-    }
-    lblAsteapta->setText(news.error.isEmpty() ? journalLine() : news.error);
+    const QStringList refused = news.refusalLines(session_.document());
+    lblAsteapta->setText(news.error.isEmpty()
+                             ? news.holdupLine(session_.holdup(), session_.holdupWhy().section(QLatin1Char('\n'), 0, 0))
+                             : news.error);
     lblAsteapta->setVisible(!lblAsteapta->text().isEmpty());
     lblRefuzuri->setText(refused.join(QLatin1Char('\n')));
     lblRefuzuri->setVisible(!refused.isEmpty());
     ButtonVazut->setVisible(!refused.isEmpty());
     LayoutJurnal->setVisible(lblAsteapta->isVisibleTo(LayoutJurnal) || !refused.isEmpty());
     StringGrid1->viewport()->update(); // the waiting tint
-}
-
-QString TmScaneazaWMS::journalLine() const
-{
-    const ScanNews& news = session_.news();
-    const Holdup holdup = session_.holdup();
-    QStringList lines;
-    int waiting = news.waiting();
-    // While no server answers, every scan waits for the network alike.
-    const int checking = holdup == Holdup::Unreachable ? 0 : news.checking();
-    if (checking > 0)
-        lines << (checking == 1 ? tr("1 scan is being checked with the server: the answer to its storing was lost.")
-                                : tr("%1 scans are being checked with the server: the answer to their storing "
-                                     "was lost.")
-                                      .arg(checking));
-    // Said only while scans are held back: on a working link a scan waits
-    // a few milliseconds, and a line that comes and goes with each one
-    // would only flicker.
-    const QString why = session_.holdupWhy().section(QLatin1Char('\n'), 0, 0);
-    waiting -= checking;
-    switch (holdup) {
-    case Holdup::Unreachable:
-        if (waiting > 0)
-            lines << (waiting == 1 ? tr("1 scan waits for the network.")
-                                   : tr("%1 scans wait for the network.").arg(waiting)) +
-                         QLatin1Char(' ') + tr("The database server cannot be reached now; scanning goes on.") +
-                         QLatin1Char('\n') + why;
-        break;
-    case Holdup::Busy:
-        if (waiting > 0)
-            lines << (waiting == 1 ? tr("1 scan waits: the database server cannot store it now, and it is sent again "
-                                        "shortly.")
-                                   : tr("%1 scans wait: the database server cannot store them now, and they are sent "
-                                        "again shortly.")
-                                         .arg(waiting)) +
-                         QLatin1Char('\n') + why;
-        break;
-    case Holdup::Journal:
-    case Holdup::OtherCopy:
-        lines << why;
-        break;
-    case Holdup::None:
-        break;
-    }
-    return lines.join(QLatin1Char('\n'));
 }
 
 void TmScaneazaWMS::ButtonVazutClick()

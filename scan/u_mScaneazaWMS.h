@@ -80,8 +80,6 @@ private:
     void tell(const ScanReport& report);
     QString keptWords() const;
     void showJournal();
-    // What holds this document's scans back, if anything, in words.
-    QString journalLine() const;
 
     const ErrorHandler& errors_;
     TmProc& mProc_;

@@ -11,8 +11,6 @@
 #include "scan/u_mDocActiveWMS.h"
 
 #include <QCloseEvent>
-
-#include <algorithm>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -105,20 +103,7 @@ void TmMenuWmsKT::FormCreate()
 
 void TmMenuWmsKT::showJournal()
 {
-    const ScanNews news = scans_.news();
-    QStringList lines;
-    if (!news.error.isEmpty())
-        lines << news.error;
-    if (const int waiting = news.unsettledEverywhere; waiting > 0)
-        lines << (waiting == 1
-                      ? tr("1 scan waits for the network: it is sent as soon as the server answers.")
-                      : tr("%1 scans wait for the network: they are sent as soon as the server answers.").arg(waiting));
-    const auto stored = std::count_if(news.untold.begin(), news.untold.end(),
-                                      [](const JournalScan& scan) { return scan.state == ScanState::Stored; });
-    if (stored > 0)
-        lines << tr("Earlier scans stored since: %1.").arg(stored);
-    if (!news.refusals.empty())
-        lines << tr("Scans the server refused: %1. Open their document to see why.").arg(news.refusals.size());
+    const QStringList lines = scans_.news().summary();
     lblJurnal->setText(lines.join(QLatin1Char('\n')));
     lblJurnal->setVisible(!lines.isEmpty());
 }
