@@ -146,7 +146,7 @@ void DocumentScans::showJournal()
 {
     const qint64 selected = selectedScan() ? selectedScan()->id : 0;
     try {
-        journal_ = scans_.documentScans(session_->server(), session_->document());
+        journal_ = scans_.scansOfDocument(session_->server(), session_->document());
     } catch (const JournalError& e) {
         journal_.clear();
         lblStare->setText(e.message());

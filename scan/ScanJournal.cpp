@@ -287,9 +287,9 @@ std::vector<JournalScan> ScanJournal::scans(const char* name)
     return scans(statement);
 }
 
-std::vector<JournalScan> ScanJournal::documentScans(const ScanServer& server, const DocumentKey& document)
+std::vector<JournalScan> ScanJournal::scansOfDocument(const ScanServer& server, const DocumentKey& document)
 {
-    Statement statement(*this, "documentScans");
+    Statement statement(*this, "scansOfDocument");
     statement.bindServerAndDocument(server, document);
     return scans(statement);
 }

@@ -139,7 +139,7 @@ public:
     std::vector<JournalScan> untold();
     void tell(qint64 id);
     // Every scan of the document still kept, newest first.
-    std::vector<JournalScan> documentScans(const ScanServer& server, const DocumentKey& document);
+    std::vector<JournalScan> scansOfDocument(const ScanServer& server, const DocumentKey& document);
     // Forgets stored and seen scans settled before then, a scan and its
     // undoing together.
     void prune(const QDateTime& settledBefore);

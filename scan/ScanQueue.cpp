@@ -96,9 +96,9 @@ ScanNews ScanQueue::news(const ScanServer* server, const DocumentKey* document)
     return news;
 }
 
-std::vector<JournalScan> ScanQueue::documentScans(const ScanServer& server, const DocumentKey& document)
+std::vector<JournalScan> ScanQueue::scansOfDocument(const ScanServer& server, const DocumentKey& document)
 {
-    return journal().documentScans(server, document);
+    return journal().scansOfDocument(server, document);
 }
 
 void ScanQueue::tell(qint64 id)

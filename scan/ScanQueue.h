@@ -32,7 +32,7 @@ public:
     ScanNews news(const ScanServer* server = nullptr, const DocumentKey* document = nullptr);
     // Every scan of the document the journal still holds, newest first.
     // Throws JournalError.
-    std::vector<JournalScan> documentScans(const ScanServer& server, const DocumentKey& document);
+    std::vector<JournalScan> scansOfDocument(const ScanServer& server, const DocumentKey& document);
     // An outcome told on a screen; a refusal seen by the operator. A journal
     // that cannot be written keeps them untold, to be told again.
     void tell(qint64 id);

@@ -384,7 +384,7 @@ void ScanSender::countOwn(const JournalScan& scan)
     seen_->quantity += scan.quantity;
 }
 
-bool ScanSender::DocumentScans::matches(const DocumentScans& other) const
+bool ScanSender::Figures::matches(const Figures& other) const
 {
     // The server adds up in its own order: the sums may differ in the last digits.
     return rows == other.rows && std::abs(quantity - other.quantity) <= 1e-9 * std::max(1.0, std::abs(quantity));
@@ -573,7 +573,7 @@ void ScanSender::probeWatched()
     try {
         // The document's own scans on their way would read as others'.
         if (watchedUnsettled() == 0) {
-            const DocumentScans now = documentScans(link);
+            const Figures now = figures(link);
             const bool changed = !seen_ || !seen_->matches(now);
             reached();
             emit probed(changed);
@@ -593,7 +593,7 @@ void ScanSender::probeWatched()
     leaveBusy();
 }
 
-ScanSender::DocumentScans ScanSender::documentScans(Link& link)
+ScanSender::Figures ScanSender::figures(Link& link)
 {
     db::SqlStatement& probe = *link.probe;
     probe.param(QStringLiteral("pDataDoc")).setValue(watched_->document.date);
@@ -615,7 +615,7 @@ void ScanSender::readWatched()
         return;
     }
     try {
-        seen_ = documentScans(link);
+        seen_ = figures(link);
     } catch (const db::DbError&) {
         seen_.reset(); // the grid's read below tells why
     }

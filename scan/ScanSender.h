@@ -127,10 +127,10 @@ private:
         Clock::time_point askAt{};
     };
     // What changes with every scan of a document, whoever makes it.
-    struct DocumentScans {
+    struct Figures {
         qint64 rows = 0;
         double quantity = 0;
-        bool matches(const DocumentScans& other) const;
+        bool matches(const Figures& other) const;
     };
 
     // Opens the journal if it is not open (a damaged one is set aside);
@@ -170,7 +170,7 @@ private:
     void startProbing();
     // Asks whether the watched document changed, and reads its grid if it did.
     void probeWatched();
-    DocumentScans documentScans(Link& link);
+    Figures figures(Link& link);
     // The figures, then the grid: a scan stored between the two reads the
     // grid once more, and none is missed.
     void readWatched();
@@ -196,7 +196,7 @@ private:
     std::optional<Watched> watched_;
     // The watched document's figures as its grid on screen shows them;
     // none until read.
-    std::optional<DocumentScans> seen_;
+    std::optional<Figures> seen_;
     // When the watched document's grid was last read, with a scan of ours
     // or by a look: a grid younger than the interval needs no look.
     Clock::time_point gridReadAt_{};

@@ -252,7 +252,7 @@ TEST(Gs1OfflineTest, LabelsScannedOfflineAreStoredInTheirArticlesFormOnceTheLink
               QStringLiteral("05940000000028|6,5940000000011|12,05940000000028|1"));
     QStringList kept;
     for (const JournalScan& scan :
-         f.app().scans.documentScans({f.appServer().host, link.port(), f.company.name()},
+         f.app().scans.scansOfDocument({f.appServer().host, link.port(), f.company.name()},
                                      {QDate(2024, 3, 5), QStringLiteral("AVZ"), QStringLiteral("1")}))
         kept << scan.barcode;
     EXPECT_EQ(kept.join(','), QStringLiteral("05940000000028,5940000000011,05940000000028"));

@@ -227,14 +227,14 @@ TEST_F(ScanJournalTest, AScanAndItsUndoingArePrunedTogetherAcrossAClockStep)
         settleAt(undid, c.undoingSettled);
 
         journal.prune(QDateTime::fromString(QString::fromLatin1(bound), Qt::ISODateWithMs));
-        const std::vector<JournalScan> left = journal.documentScans(kServerA, kDocument);
+        const std::vector<JournalScan> left = journal.scansOfDocument(kServerA, kDocument);
         EXPECT_EQ(left.size(), c.pruned ? 0u : 2u);
         if (!c.pruned) {
             EXPECT_EQ(journal.add(undoing), 0) << "undone twice";
         }
         // The next case starts from an empty journal.
         journal.prune(QDateTime::fromString(QStringLiteral("2099-01-01T00:00:00.000Z"), Qt::ISODateWithMs));
-        ASSERT_TRUE(journal.documentScans(kServerA, kDocument).empty());
+        ASSERT_TRUE(journal.scansOfDocument(kServerA, kDocument).empty());
     }
 }
 
@@ -348,11 +348,11 @@ TEST_F(ScanJournalTest, AScanIsUndoneOnlyOnceOnlyWhenStoredAndAgainAfterARefused
     journal.setRefused(refused, QStringLiteral("no negative quantities"));
     EXPECT_GT(journal.add(undoing), 0) << "a refused undoing leaves the scan to undo";
 
-    const std::vector<JournalScan> listed = journal.documentScans(kServerA, kDocument);
+    const std::vector<JournalScan> listed = journal.scansOfDocument(kServerA, kDocument);
     ASSERT_EQ(listed.size(), 5u);
     EXPECT_EQ(listed.back().id, scanned) << "newest first";
     EXPECT_EQ(listed[3].reverses, scanned);
-    EXPECT_TRUE(journal.documentScans(kServerB, kDocument).empty());
+    EXPECT_TRUE(journal.scansOfDocument(kServerB, kDocument).empty());
 }
 
 // A terminal updated with scans in its journal keeps them, and can undo.
@@ -382,7 +382,7 @@ values ('db.example.com', 5432, 'nuv1', '2024-03-05', 'AVZ', '2', 'B1', 2, 'Ana'
     ASSERT_EQ(journal.pendingHeads().size(), 1u);
     EXPECT_EQ(journal.pendingHeads().front().barcode, QStringLiteral("B2"));
     JournalScan undoing = scanOf(QStringLiteral("B1"), kServerA, -2);
-    undoing.reverses = journal.documentScans(kServerA, kDocument).back().id;
+    undoing.reverses = journal.scansOfDocument(kServerA, kDocument).back().id;
     EXPECT_GT(journal.add(undoing), 0);
 }
 

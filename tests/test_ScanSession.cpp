@@ -138,7 +138,7 @@ TEST_F(ScanSessionTest, CompletionCanBeLeftAndMarkingPrintedRechecksTheServer)
     EXPECT_EQ(cues.last(), QStringLiteral("beepGata.mp3"));
 
     // The operator undoes one from the scans list: scanning opens again.
-    const std::vector<JournalScan> mine = f.app().scans.documentScans(session->server(), kSelfStopping);
+    const std::vector<JournalScan> mine = f.app().scans.scansOfDocument(session->server(), kSelfStopping);
     ASSERT_EQ(mine.size(), 1u);
     EXPECT_EQ(session->undo(mine.front()), QString());
     ASSERT_TRUE(waitQuiet());

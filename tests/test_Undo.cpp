@@ -183,7 +183,7 @@ TEST_F(UndoTest, AnUndoneScanIsANegatedRowTheGridCountsAtOnceAndNoScanIsUndoneTw
     EXPECT_TRUE(QTest::qWaitFor([&] { return operatorRows() == totals; }, 10'000))
         << operatorRows().join(' ').toStdString();
     const std::vector<JournalScan> kept =
-        f.app().scans.documentScans({f.company.server().host, link.port(), f.company.name()},
+        f.app().scans.scansOfDocument({f.company.server().host, link.port(), f.company.name()},
                                     {QDate(2024, 3, 5), QStringLiteral("AVZ"), QStringLiteral("1")});
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[0].reverses, kept[1].id) << "the journal says which undid which";
