@@ -349,6 +349,17 @@ ScanSender::Step ScanSender::advance(Link& link, JournalScan scan)
     return send(link, scan);
 }
 
+void ScanSender::bindScan(db::SqlStatement& statement, const JournalScan& scan)
+{
+    statement.param(QStringLiteral("pDataDoc")).setValue(scan.document.date);
+    statement.param(QStringLiteral("pTipDoc")).setValue(scan.document.type);
+    statement.param(QStringLiteral("pNrDoc")).setValue(scan.document.number);
+    statement.param(QStringLiteral("pEmitent")).setValue(scan.operatorCode);
+    statement.param(QStringLiteral("pCodBare")).setValue(scan.barcode);
+    statement.param(QStringLiteral("pCant")).setValue(scan.quantity);
+    statement.param(QStringLiteral("pIdTerminal")).setValue(scan.terminal);
+}
+
 void ScanSender::bindGtinForms(db::SqlStatement& insert, const QString& gtin)
 {
     gs1::Label label;
@@ -393,13 +404,7 @@ bool ScanSender::Figures::matches(const Figures& other) const
 ScanSender::Step ScanSender::send(Link& link, JournalScan& scan)
 {
     db::SqlStatement& insert = *link.insert;
-    insert.param(QStringLiteral("pDataDoc")).setValue(scan.document.date);
-    insert.param(QStringLiteral("pTipDoc")).setValue(scan.document.type);
-    insert.param(QStringLiteral("pNrDoc")).setValue(scan.document.number);
-    insert.param(QStringLiteral("pEmitent")).setValue(scan.operatorCode);
-    insert.param(QStringLiteral("pCodBare")).setValue(scan.barcode);
-    insert.param(QStringLiteral("pCant")).setValue(scan.quantity);
-    insert.param(QStringLiteral("pIdTerminal")).setValue(scan.terminal);
+    bindScan(insert, scan);
     bindGtinForms(insert, scan.gtin);
     // The grid is read with the last scan of its document, not after each
     // of a backlog; scans the server is being asked about are read once
@@ -544,13 +549,7 @@ db::TransactionStatus ScanSender::transactionStatus(Link& link, const JournalSca
 bool ScanSender::rowStored(Link& link, const JournalScan& scan)
 {
     db::SqlStatement& stored = *link.stored;
-    stored.param(QStringLiteral("pDataDoc")).setValue(scan.document.date);
-    stored.param(QStringLiteral("pTipDoc")).setValue(scan.document.type);
-    stored.param(QStringLiteral("pNrDoc")).setValue(scan.document.number);
-    stored.param(QStringLiteral("pCodBare")).setValue(scan.barcode);
-    stored.param(QStringLiteral("pCant")).setValue(scan.quantity);
-    stored.param(QStringLiteral("pEmitent")).setValue(scan.operatorCode);
-    stored.param(QStringLiteral("pIdTerminal")).setValue(scan.terminal);
+    bindScan(stored, scan);
     stored.param(QStringLiteral("pTxid")).setValue(scan.transactionId);
     stored.param(QStringLiteral("pIdTranz")).setValue(scan.rowKey);
     const db::Statement statement = stored.statement();

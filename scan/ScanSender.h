@@ -158,6 +158,8 @@ private:
     // Whether the server's address is known; if not, looks it up and
     // tries again once it is.
     bool resolve(Link& link, const ScanServer& server);
+    // The scan's document, operator, barcode, quantity and terminal.
+    static void bindScan(db::SqlStatement& statement, const JournalScan& scan);
     // The forms of a GS1 label's GTIN the server tries, in order; all null
     // for a code stored as typed.
     static void bindGtinForms(db::SqlStatement& insert, const QString& gtin);
