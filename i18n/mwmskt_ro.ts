@@ -359,10 +359,6 @@
 %1</translation>
     </message>
     <message>
-        <source>The document is no longer complete: %1 expected, %2 scanned. Scan what is missing.</source>
-        <translation>Documentul nu mai este complet: %1 așteptat, %2 scanat. Scanați ce lipsește.</translation>
-    </message>
-    <message>
         <source>1 scan of this document is not stored yet: it can be closed once the server has them.</source>
         <translation>O scanare a acestui document nu este încă înregistrată: documentul poate fi închis după ce serverul o primește.</translation>
     </message>
@@ -373,6 +369,10 @@
     <message>
         <source>The document is not complete on the server: %1 expected, %2 scanned. It was not marked printed.</source>
         <translation>Documentul nu este complet pe server: %1 așteptat, %2 scanat. Nu a fost marcat listat.</translation>
+    </message>
+    <message>
+        <source>The document is no longer complete: %1 expected, %2 scanned.</source>
+        <translation>Documentul nu mai este complet: %1 așteptat, %2 scanat.</translation>
     </message>
 </context>
 <context>

@@ -215,9 +215,10 @@ QString ScanSession::undo(const JournalScan& scan)
     undoing.document = scan.document;
     undoing.reverses = scan.id;
     // An undoing's quantity is never offered back for the next scan.
-    const std::optional<qint64> id = take(undoing, 0, QString());
+    QString why;
+    const std::optional<qint64> id = take(undoing, 0, QString(), &why);
     if (!id)
-        return tr("The undoing of %1 could not be kept on this terminal.").arg(scan.barcode);
+        return why;
     if (*id == 0) {
         const QString refusal = tr("The scan of %1 at %2 is undone already, or not stored: it is not undone again.")
                                     .arg(scan.barcode, scan.scannedAt.time().toString(QStringLiteral("HH:mm:ss")));
@@ -228,20 +229,23 @@ QString ScanSession::undo(const JournalScan& scan)
     return QString();
 }
 
-std::optional<qint64> ScanSession::take(JournalScan scan, double typed, const QString& words)
+std::optional<qint64> ScanSession::take(JournalScan scan, double typed, const QString& words, QString* why)
 {
     const QString typedBarcode = scan.barcode;
     try {
         scan = scans_.take(scan);
     } catch (const JournalError& e) {
+        const QString notKept =
+            scan.reverses != 0
+                ? tr("The undoing of %1 could not be kept on this terminal.").arg(typedBarcode)
+                : tr("The scan of %1 could not be kept on this terminal, so it was not taken: scan it again once the "
+                     "journal can be written.")
+                      .arg(typedBarcode);
+        const QString said = QStringList{notKept, e.message()}.join(QLatin1Char('\n'));
+        if (why)
+            *why = said;
         emit cue(kError);
-        emit reported({.kind = ScanReport::Kind::NotTaken,
-                       .barcode = typedBarcode,
-                       .words = QStringList{tr("The scan of %1 could not be kept on this terminal, so it was not "
-                                               "taken: scan it again once the journal can be written.")
-                                                .arg(typedBarcode),
-                                            e.message()}
-                                    .join(QLatin1Char('\n'))});
+        emit reported({.kind = ScanReport::Kind::NotTaken, .barcode = typedBarcode, .words = said});
         return std::nullopt;
     }
     if (scan.id == 0)
@@ -361,7 +365,7 @@ void ScanSession::checkCompletion()
         // An undoing, or another terminal's correction: scanning is open again.
         complete_ = false;
         emit cue(kError);
-        emit incomplete(tr("The document is no longer complete: %1 expected, %2 scanned. Scan what is missing.")
+        emit incomplete(tr("The document is no longer complete: %1 expected, %2 scanned.")
                             .arg(QLocale().toString(reconciliation_.expectedTotal(), 'g', 15),
                                  QLocale().toString(reconciliation_.scannedTotal(), 'g', 15)));
     }
@@ -377,7 +381,7 @@ void ScanSession::tellEarlierOutcomes()
         scans_.tell(scan.id);
     }
     if (!news_.error.isEmpty())
-        emit reported({.kind = ScanReport::Kind::NotTaken, .words = news_.error});
+        emit reported({.kind = ScanReport::Kind::Notice, .words = news_.error});
     tellJournalSetAside();
     readNews();
 }
@@ -386,7 +390,7 @@ void ScanSession::tellJournalSetAside()
 {
     if (const QString words = scans_.takeJournalNotice(); !words.isEmpty()) {
         emit cue(kError);
-        emit reported({.kind = ScanReport::Kind::JournalSetAside, .words = words});
+        emit reported({.kind = ScanReport::Kind::Notice, .words = words});
     }
 }
 
@@ -415,16 +419,28 @@ void ScanSession::markPrinted()
     setKey(PgSQL1, document_);
     // Stamped only while the server, in the same transaction, finds the
     // document complete: another terminal's undoing may have made it short.
-    dmCon_.conNuv.writeChecked(
-        PgSQL1.statement(), reconciliation_.dsViewScanareStoc.selectStatement(), [](const db::Result& rows) {
-            const double expected = firstRowNumber(rows, QStringLiteral("sum_cant"));
-            const double scanned = firstRowNumber(rows, QStringLiteral("sum_cant_scanata"));
-            if (expected == scanned)
-                return QString();
-            return tr("The document is not complete on the server: %1 expected, %2 "
-                      "scanned. It was not marked printed.")
-                .arg(QLocale().toString(expected, 'g', 15), QLocale().toString(scanned, 'g', 15));
-        });
+    QString objection;
+    try {
+        dmCon_.conNuv.writeChecked(
+            PgSQL1.statement(), reconciliation_.dsViewScanareStoc.selectStatement(), [&](const db::Result& rows) {
+                const double expected = firstRowNumber(rows, QStringLiteral("sum_cant"));
+                const double scanned = firstRowNumber(rows, QStringLiteral("sum_cant_scanata"));
+                if (expected != scanned)
+                    objection = tr("The document is not complete on the server: %1 expected, %2 scanned. It was not "
+                                   "marked printed.")
+                                    .arg(QLocale().toString(expected, 'g', 15), QLocale().toString(scanned, 'g', 15));
+                return objection;
+            });
+    } catch (const db::DbError&) {
+        if (!objection.isEmpty()) {
+            // Scanning is open again, on the rows the server has now.
+            complete_ = false;
+            emit cue(kError);
+            emit incomplete(objection);
+            scans_.refresh();
+        }
+        throw;
+    }
     close();
 }
 

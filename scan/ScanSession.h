@@ -37,7 +37,7 @@ struct ScanReport {
         Earlier,         // a scan made before this visit is stored; document: its own
         NotTaken,        // the terminal did not take it; words: why
         Empty,           // Enter on a box emptied by hand
-        JournalSetAside, // the journal was damaged and a new one started; words: where it went
+        Notice,          // words to add to what is said: a damaged journal set aside, or one not read
     };
     Kind kind;
     QString barcode;
@@ -119,7 +119,7 @@ private:
     JournalScan scanOf(const QString& barcode, double quantity) const;
     // The scan's id once taken (0: an undoing the journal would not take);
     // none when the journal could not be written.
-    std::optional<qint64> take(JournalScan scan, double typed, const QString& words);
+    std::optional<qint64> take(JournalScan scan, double typed, const QString& words, QString* why = nullptr);
     void linkChanged();
     void settled(const JournalScan& scan);
     void gridRead(const GridRead& read);

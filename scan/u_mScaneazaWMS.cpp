@@ -189,10 +189,14 @@ void TmScaneazaWMS::connectSession()
     });
     // A key pressed after a scan: a late refusal of it is listed, not heard as its answer.
     connect(Edit1, &QLineEdit::textEdited, &session_, &ScanSession::keyPressed);
-    connect(NumberBox1, &QDoubleSpinBox::valueChanged, &session_, [this] {
-        if (NumberBox1->hasFocus())
-            session_.keyPressed();
-    });
+    NumberBox1->installEventFilter(this);
+}
+
+bool TmScaneazaWMS::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == NumberBox1 && event->type() == QEvent::KeyPress)
+        session_.keyPressed();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TmScaneazaWMS::FormCreate()
@@ -281,6 +285,8 @@ void TmScaneazaWMS::showScanning()
 
 void TmScaneazaWMS::showComplete()
 {
+    // Hiding the box takes its focus, which would confirm a code half typed.
+    Edit1->clearConfirmed();
     Layout1->hide();
     Label3->setText(QStringLiteral("nelistat"));
     LayoutMarcheazaListat->show();
@@ -336,14 +342,16 @@ void TmScaneazaWMS::tell(const ScanReport& report)
         break;
     case Kind::Refused:
         say(report.words);
-        // The box comes back to what the operator had typed for this scan.
-        NumberBox1->setValue(report.typed);
+        // The box comes back to what the operator had typed for this scan,
+        // unless a quantity was typed since for the next one.
+        if (NumberBox1->value() == 1)
+            NumberBox1->setValue(report.typed);
         break;
     case Kind::UndoRefused:
     case Kind::NotTaken:
         say(report.words);
         break;
-    case Kind::JournalSetAside:
+    case Kind::Notice:
         sayBelow(report.words);
         break;
     case Kind::Undoing:

@@ -4,11 +4,15 @@
 
 #include "data/u_dmCon.h"
 #include "devtools/FaultProxy.h"
+#include "platform/ui/ConfirmEdit.h"
+#include "platform/ui/NumberBox.h"
 #include "scan/ScanQueue.h"
 #include "scan/ScanSession.h"
+#include "scan/u_mScaneazaWMS.h"
 #include "tests/harness/AppFixture.h"
 #include "tests/harness/ScanningScreen.h"
 
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -144,8 +148,7 @@ TEST_F(ScanSessionTest, CompletionCanBeLeftAndMarkingPrintedRechecksTheServer)
     ASSERT_TRUE(waitQuiet());
     EXPECT_FALSE(session->complete());
     ASSERT_EQ(incomplete.size(), 1);
-    EXPECT_EQ(incomplete.front(),
-              QStringLiteral("The document is no longer complete: 2 expected, 0 scanned. Scan what is missing."));
+    EXPECT_EQ(incomplete.front(), QStringLiteral("The document is no longer complete: 2 expected, 0 scanned."));
     EXPECT_EQ(cues.last(), QStringLiteral("beepERR.mp3"));
 
     session->scan(QStringLiteral("B1"), 2);
@@ -214,5 +217,25 @@ INSTANTIATE_TEST_SUITE_P(Codes, QuantityAfterRefusalTest,
                                            QuantityCase{"PlainLate", "REFUZ", true},
                                            QuantityCase{"Gs1Late", "(02)05941000000100(37)12", true}),
                          [](const auto& param) { return std::string(param.param.what); });
+
+// Through the window: a quantity typed for the next scan while the last one
+// is still on its way is the operator moving on. The refusal that then
+// comes is listed until seen, and the quantity typed stays.
+TEST_F(ScanSessionTest, AQuantityTypedWhileTheScanIsOnItsWayStaysAndTheRefusalIsListed)
+{
+    f.app().dmWMS.dsDocWMS.param(QStringLiteral("pEuPL")).setValue(QStringLiteral("PL1"));
+    TmScaneazaWMS& screen = openScanningScreen(f, QStringLiteral("2"));
+    link.setDelay(std::chrono::milliseconds(300));
+    QTest::keyClicks(screen.Edit1, QStringLiteral("REFUZ"));
+    QTest::keyClick(screen.Edit1, Qt::Key_Return);
+    screen.NumberBox1->setFocus();
+    screen.NumberBox1->selectAll();
+    QTest::keyClicks(screen.NumberBox1, QStringLiteral("7"));
+    QTest::keyClick(screen.NumberBox1, Qt::Key_Return);
+    ASSERT_TRUE(waitQuiet());
+    EXPECT_EQ(screen.NumberBox1->value(), 7);
+    EXPECT_TRUE(screen.lblRefuzuri->isVisible());
+    EXPECT_EQ(screen.lblRefuzuri->text(), QStringLiteral("Refused: REFUZ: Codul REFUZ nu este pe documentul 2"));
+}
 
 } // namespace
