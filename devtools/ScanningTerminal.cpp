@@ -167,7 +167,10 @@ ScanLine ScanningTerminal::scan(const QString& barcode, double quantity, int set
     const QMetaObject::Connection listening =
         QObject::connect(&s.session(), &ScanSession::reported, [&](const ScanReport& report) {
             using Kind = ScanReport::Kind;
-            if (!outcome && report.kind != Kind::Taken && report.kind != Kind::Kept && report.kind != Kind::Earlier) {
+            const bool final = report.kind != Kind::Taken && report.kind != Kind::Kept &&
+                               report.kind != Kind::BeingChecked && report.kind != Kind::Earlier &&
+                               report.kind != Kind::Notice;
+            if (!outcome && final) {
                 outcome = report.kind;
                 words = report.words;
             }

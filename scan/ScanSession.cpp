@@ -74,11 +74,12 @@ ScanSession::ScanSession(ScanQueue& scans, TdmCon& dmCon, QString title, Scannin
     PgSQL2.setParamType(QStringLiteral("pDataDoc"), db::ParamType::Date);
     connect(&scans_, &ScanQueue::settled, this, &ScanSession::settled);
     connect(&scans_, &ScanQueue::gridRead, this, &ScanSession::gridRead);
-    connect(&scans_, &ScanQueue::checking, this, [this] {
-        if (open_) {
-            readNews();
-            emit newsChanged();
-        }
+    connect(&scans_, &ScanQueue::checking, this, [this](const JournalScan& scan) {
+        if (!isOurs(scan))
+            return;
+        readNews();
+        emit reported({.kind = ScanReport::Kind::BeingChecked, .barcode = scan.barcode, .words = scan.message});
+        emit newsChanged();
     });
     connect(&scans_, &ScanQueue::linkChanged, this, [this] { linkChanged(); });
     connect(&scans_, &ScanQueue::journalSetAside, this, [this] {

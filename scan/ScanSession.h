@@ -29,6 +29,7 @@ struct ScanReport {
         Kept,            // taken, and waiting: no server answers, or one cannot store it now
         Stored,          // the server has it
         StoredAfterDrop, // the link dropped at its COMMIT, and the server had stored it
+        BeingChecked,    // the link dropped at its COMMIT, and the server cannot tell yet: asked again
         Refused,         // the server's verdict, in words, heard at once
         RefusedLater,    // the server's verdict on a scan the operator has moved on from: listed until seen
         Undoing,         // an undoing taken

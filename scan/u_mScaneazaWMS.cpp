@@ -336,6 +336,7 @@ void TmScaneazaWMS::tell(const ScanReport& report)
         break;
     case Kind::Stored:
     case Kind::RefusedLater:
+    case Kind::BeingChecked: // said under the box, with the other scans held back
         break;
     case Kind::StoredAfterDrop:
         say(tr("The connection dropped, but the scan was stored."));

@@ -172,6 +172,11 @@ TEST_P(OutcomeUnknownTest, AScanTheServerCannotTellOfIsSettledStoredOnceAndHolds
     TmScaneazaWMS& screen = openScanningScreen(f, QStringLiteral("1"));
     if (*c.answer)
         f.company.exec(QStringLiteral("insert into doubt values ('%1')").arg(QLatin1String(c.answer)));
+    bool beingChecked = false;
+    const QObject listening; // disconnects before beingChecked goes
+    QObject::connect(&screen.session(), &ScanSession::reported, &listening, [&](const ScanReport& report) {
+        beingChecked = beingChecked || report.kind == ScanReport::Kind::BeingChecked;
+    });
     link.arm(c.fault, c.rowUpdated ? devtools::FaultProxy::Afterwards::Refuse : devtools::FaultProxy::Afterwards::Pass);
     type(screen, QStringLiteral("B1"));
     ASSERT_TRUE(link.waitFired(std::chrono::seconds(10)));
@@ -189,6 +194,7 @@ TEST_P(OutcomeUnknownTest, AScanTheServerCannotTellOfIsSettledStoredOnceAndHolds
             [&] { return screen.lblAsteapta->text().startsWith(QStringLiteral("1 scan is being checked")); }, 10'000))
             << screen.lblAsteapta->text().toStdString();
         EXPECT_FALSE(f.app().scans.quiet());
+        EXPECT_TRUE(beingChecked) << "the session reports it";
         f.company.exec(QStringLiteral("delete from doubt"));
     }
     ASSERT_TRUE(waitQuiet());
