@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 // Calm tints for the reconciliation rows, readable on a small screen.
@@ -96,14 +98,18 @@ QString ReconciliationModel::articleOf(const QString& barcode) const
 
 void ReconciliationModel::setWaiting(const ScanNews& news, bool heldBack)
 {
-    waiting_ = news;
+    waiting_ = news.unsettled;
     heldBack_ = heldBack;
 }
 
 QBrush ReconciliationModel::tint(int row) const
 {
-    if (heldBack_ && waiting_.waits(value(row, QStringLiteral("cod_bare")).toString()))
-        return kWaiting;
+    if (heldBack_) {
+        const QString barcode = value(row, QStringLiteral("cod_bare")).toString();
+        if (std::any_of(waiting_.begin(), waiting_.end(),
+                        [&](const UnsettledBarcode& b) { return b.barcode == barcode; }))
+            return kWaiting;
+    }
     if (blind_)
         return {};
     const QVariant expected = value(row, QStringLiteral("cant"));

@@ -4,6 +4,8 @@
 #include "scan/ScanJournal.h"
 #include "scan/ScanNews.h"
 
+#include <vector>
+
 #include <QBrush>
 #include <QObject>
 
@@ -50,7 +52,7 @@ signals:
 private:
     QVariant value(int row, const QString& column) const;
 
-    ScanNews waiting_;
+    std::vector<UnsettledBarcode> waiting_;
     bool heldBack_ = false;
     bool blind_ = false;
 };

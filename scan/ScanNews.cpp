@@ -18,12 +18,6 @@ int ScanNews::checking() const
     return count;
 }
 
-bool ScanNews::waits(const QString& barcode) const
-{
-    return std::any_of(unsettled.begin(), unsettled.end(),
-                       [&](const UnsettledBarcode& b) { return b.barcode == barcode; });
-}
-
 QStringList ScanNews::summary() const
 {
     QStringList lines;

@@ -25,11 +25,14 @@ struct ScanNews {
     Q_DECLARE_TR_FUNCTIONS(ScanNews)
 
 public:
-    // Of the document asked about, by barcode; none when none was asked about.
+    // Asked of a document (a screen's news, read at every scan): its scans
+    // not yet settled, by barcode. Asked of all (the menu's, and a screen's
+    // when it opens): how many wait, and the outcomes not yet told.
     std::vector<UnsettledBarcode> unsettled;
     int unsettledEverywhere = 0;
-    std::vector<JournalScan> refusals; // not yet seen, oldest first
-    std::vector<JournalScan> untold;   // settled, not yet told, oldest first
+    std::vector<JournalScan> untold; // settled, not yet told, oldest first
+    // Either way: the refusals no operator has seen, oldest first.
+    std::vector<JournalScan> refusals;
     // The journal could not be read: why. The rest is then empty.
     QString error;
 
@@ -37,7 +40,6 @@ public:
     // ones the server is being asked about.
     int waiting() const;
     int checking() const;
-    bool waits(const QString& barcode) const;
 
     // In words. For the menu: what waits, what was stored since, what was
     // refused, of every document.

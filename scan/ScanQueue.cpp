@@ -84,11 +84,13 @@ ScanNews ScanQueue::news(const ScanServer* server, const DocumentKey* document)
     ScanNews news;
     try {
         ScanJournal& journal = this->journal();
-        if (server && document)
+        if (server && document) {
             news.unsettled = journal.unsettled(*server, *document);
-        news.unsettledEverywhere = journal.unsettledCount();
+        } else {
+            news.unsettledEverywhere = journal.unsettledCount();
+            news.untold = journal.untold();
+        }
         news.refusals = journal.refusals();
-        news.untold = journal.untold();
     } catch (const JournalError& e) {
         news = ScanNews{};
         news.error = e.message();

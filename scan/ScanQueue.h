@@ -27,7 +27,7 @@ public:
     // sent. Throws JournalError: a scan that is not written down is not
     // taken. Its id is 0 when it undoes a scan that cannot be undone.
     JournalScan take(JournalScan scan);
-    // The journal's news: of the document given, and of all. Never throws:
+    // The journal's news: of the document given, or of all. Never throws:
     // a journal that cannot be read says why in the news.
     ScanNews news(const ScanServer* server = nullptr, const DocumentKey* document = nullptr);
     // Every scan of the document the journal still holds, newest first.

@@ -376,13 +376,14 @@ void ScanSession::tellEarlierOutcomes()
 {
     // Outcomes that came while no screen of their document was open, or in
     // a run before this one: one line each; refusals stay listed until seen.
-    for (const JournalScan& scan : news_.untold) {
+    const ScanNews all = scans_.news();
+    for (const JournalScan& scan : all.untold) {
         if (scan.state == ScanState::Stored)
             emit reported({.kind = ScanReport::Kind::Earlier, .barcode = scan.barcode, .document = scan.document});
         scans_.tell(scan.id);
     }
-    if (!news_.error.isEmpty())
-        emit reported({.kind = ScanReport::Kind::Notice, .words = news_.error});
+    if (!all.error.isEmpty())
+        emit reported({.kind = ScanReport::Kind::Notice, .words = all.error});
     tellJournalSetAside();
     readNews();
 }

@@ -99,6 +99,16 @@ constexpr const char* kEndOrphanSql =
     "WHERE backend_xid::text::bigint = $1 % 4294967296 AND usename = current_user "
     "AND state IN ('idle in transaction', 'idle in transaction (aborted)') AND pid <> pg_backend_pid()";
 
+// A transaction's id as the one parameter ($1) of a statement.
+ParamList::Bound transactionParam(qint64 transactionId)
+{
+    ParamList params;
+    params.reset({QStringLiteral("id")});
+    params[QStringLiteral("id")].setType(ParamType::Int);
+    params[QStringLiteral("id")].setValue(transactionId);
+    return params.bind(QStringLiteral("transaction"));
+}
+
 } // namespace
 
 void useIsoDateStyle()
@@ -632,12 +642,8 @@ CommitAnswer Connection::commitWithId(const Statement& write, const CommitSteps&
 
 TransactionStatus Connection::transactionStatus(const TransactionId& transaction)
 {
-    ParamList params;
-    params.reset({QStringLiteral("id")});
-    params[QStringLiteral("id")].setType(ParamType::Int);
-    params[QStringLiteral("id")].setValue(transaction.number);
     try {
-        const Result status = read(QLatin1String(kTransactionStatusSql), params.bind(QStringLiteral("txid_status")));
+        const Result status = read(QLatin1String(kTransactionStatusSql), transactionParam(transaction.number));
         // Another server's ids (a standby promoted since, a backup restored)
         // may stand for other transactions: its answer says nothing of ours.
         if (!transaction.server.isEmpty() && QString::fromUtf8(status.value(0, 0)) != transaction.server)
@@ -659,11 +665,7 @@ TransactionStatus Connection::transactionStatus(const TransactionId& transaction
 
 bool Connection::endOrphanedTransaction(qint64 transactionId)
 {
-    ParamList params;
-    params.reset({QStringLiteral("id")});
-    params[QStringLiteral("id")].setType(ParamType::Int);
-    params[QStringLiteral("id")].setValue(transactionId);
-    const Result ended = read(QLatin1String(kEndOrphanSql), params.bind(QStringLiteral("orphan")));
+    const Result ended = read(QLatin1String(kEndOrphanSql), transactionParam(transactionId));
     return ended.rows() > 0;
 }
 
