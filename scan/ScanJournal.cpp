@@ -402,9 +402,10 @@ std::vector<JournalScan> ScanJournal::untold()
     return scans("untold");
 }
 
-void ScanJournal::tell(qint64 id)
+bool ScanJournal::tell(qint64 id)
 {
     Statement(*this, "tell").bind(1, id).run();
+    return sqlite3_changes(db_.get()) == 1;
 }
 
 void ScanJournal::prune(const QDateTime& settledBefore)

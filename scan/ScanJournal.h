@@ -137,7 +137,8 @@ public:
     void acknowledge(qint64 id);
     // Settled scans whose outcome no screen has told yet; tell() marks one told.
     std::vector<JournalScan> untold();
-    void tell(qint64 id);
+    // False when it was told already.
+    bool tell(qint64 id);
     // Every scan of the document still kept, newest first.
     std::vector<JournalScan> scansOfDocument(const ScanServer& server, const DocumentKey& document);
     // Forgets stored and seen scans settled before then, a scan and its

@@ -103,12 +103,12 @@ std::vector<JournalScan> ScanQueue::scansOfDocument(const ScanServer& server, co
     return journal().scansOfDocument(server, document);
 }
 
-void ScanQueue::tell(qint64 id)
+bool ScanQueue::tell(qint64 id)
 {
     try {
-        journal().tell(id);
+        return journal().tell(id);
     } catch (const JournalError&) {
-        // Told again at the next visit.
+        return true; // said now, and again at the next visit
     }
 }
 

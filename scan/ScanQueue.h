@@ -33,9 +33,10 @@ public:
     // Every scan of the document the journal still holds, newest first.
     // Throws JournalError.
     std::vector<JournalScan> scansOfDocument(const ScanServer& server, const DocumentKey& document);
-    // An outcome told on a screen; a refusal seen by the operator. A journal
-    // that cannot be written keeps them untold, to be told again.
-    void tell(qint64 id);
+    // An outcome told on a screen (false: another told it already); a
+    // refusal seen by the operator. A journal that cannot be written keeps
+    // them untold, to be told again.
+    bool tell(qint64 id);
     void acknowledge(qint64 id);
 
     // The document on screen, whose reconciliation the sender reads after

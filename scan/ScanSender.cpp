@@ -58,7 +58,9 @@ bool ScanSender::openJournal()
     try {
         QString setAside;
         journal_ = ScanJournal::openMending(options_.journalPath, setAside);
+        // Its ids start afresh.
         checking_.clear();
+        heardFromOtherCopy_.clear();
         if (!setAside.isEmpty())
             emit journalSetAside(setAside);
         if (holdup_ == Holdup::Journal)

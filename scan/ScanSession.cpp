@@ -83,6 +83,10 @@ ScanSession::ScanSession(ScanQueue& scans, TdmCon& dmCon, QString title, Scannin
     });
     connect(&scans_, &ScanQueue::linkChanged, this, [this] { linkChanged(); });
     connect(&scans_, &ScanQueue::journalSetAside, this, [this] {
+        // The new journal numbers its scans afresh: none of them is earlier.
+        firstScan_ = 0;
+        lastScan_ = 0;
+        typed_.clear();
         if (open_)
             tellJournalSetAside();
     });
@@ -304,6 +308,9 @@ void ScanSession::settled(const JournalScan& scan)
                       .typed = typed == typed_.end() ? 0 : typed->second,
                       .document = scan.document};
     if (scan.state == ScanState::Stored) {
+        // Told already with the earlier outcomes when the document opened.
+        if (!scans_.tell(scan.id))
+            return;
         emit cue(kOk);
         lastStoredBarcode_ = scan.barcode;
         if (firstScan_ == 0 || scan.id < firstScan_)
@@ -312,7 +319,6 @@ void ScanSession::settled(const JournalScan& scan)
             report.kind = ScanReport::Kind::StoredAfterDrop;
         else if (scan.reverses != 0)
             report.kind = ScanReport::Kind::Undone;
-        scans_.tell(scan.id);
     } else if (scan.state == ScanState::Refused) {
         emit cue(kError);
         // Heard and read at once only as the answer to the scan just made,

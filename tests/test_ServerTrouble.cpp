@@ -152,8 +152,8 @@ struct DoubtCase {
     const char* what;
     devtools::FaultProxy::Fault fault; // how the answer to COMMIT is lost
     const char* answer;                // what txid_status says; "": the truth
-    // Another program updates the row before the terminal can ask: its
-    // xmin is then another transaction's.
+    // The office corrects the row before the terminal can ask: its xmin is
+    // then another transaction's, and its quantity not the one scanned.
     bool rowUpdated = false;
 };
 void PrintTo(const DoubtCase& c, std::ostream* os)
@@ -181,7 +181,8 @@ TEST_P(OutcomeUnknownTest, AScanTheServerCannotTellOfIsSettledStoredOnceAndHolds
     type(screen, QStringLiteral("B1"));
     ASSERT_TRUE(link.waitFired(std::chrono::seconds(10)));
     if (c.rowUpdated) {
-        f.company.exec(QStringLiteral("update doc_poz_marfa_tm set id_terminal = id_terminal where cod_bare = 'B1'"));
+        // An office correction of its quantity.
+        f.company.exec(QStringLiteral("update doc_poz_marfa_tm set cant = 2 where cod_bare = 'B1'"));
         link.restore();
     }
     type(screen, QStringLiteral("LATER"));
@@ -194,7 +195,7 @@ TEST_P(OutcomeUnknownTest, AScanTheServerCannotTellOfIsSettledStoredOnceAndHolds
             [&] { return screen.lblAsteapta->text().startsWith(QStringLiteral("1 scan is being checked")); }, 10'000))
             << screen.lblAsteapta->text().toStdString();
         EXPECT_FALSE(f.app().scans.quiet());
-        EXPECT_TRUE(beingChecked) << "the session reports it";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return beingChecked; }, 10'000)) << "the session reports it";
         f.company.exec(QStringLiteral("delete from doubt"));
     }
     ASSERT_TRUE(waitQuiet());

@@ -608,8 +608,11 @@ CommitAnswer Connection::commitWithId(const Statement& write, const CommitSteps&
         const Result commit = pipeline.take();
         if (!succeeded(commit)) {
             const DbError error = DbError::fromResult(commit.get(), conn_.get());
-            if (error.cause() != DbError::Cause::Server)
-                drop(error.message(), error.cause());
+            // Only the server's own error (it has an SQLSTATE) says the
+            // transaction was not committed; libpq's own leaves it in doubt.
+            if (error.cause() != DbError::Cause::Server || error.sqlState().isEmpty())
+                drop(error.message(),
+                     error.cause() == DbError::Cause::Server ? DbError::Cause::ConnectionLost : error.cause());
             outcome.refusal = error; // a deferred check, say
         } else if (commit.commandTag() != "COMMIT") {
             outcome.refusal = DbError(tr("The server rolled the transaction back"));
