@@ -2,8 +2,10 @@
 // processes (mwmskt_terminal, the client's own scanning screen) start
 // scanning together, each its own share of the document's lines, straight to
 // the server and then through the pooler. Per setup: scans per second over
-// all terminals, the Enter-to-grid median and p95 over all scans, and the
-// most server connections serving them at any moment.
+// all terminals, the Enter-to-grid median and p95 over all scans, the most
+// server connections serving them at any moment, what the server spent per
+// scan stored (every statement's planning and execution, from
+// pg_stat_statements) and what the terminals spent (their processes' CPU).
 //
 // Then the live view: 10 and 40 terminals through the pooler (straight when
 // there is none), each setup with the live view on (--live-seconds) and off,
@@ -30,6 +32,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
@@ -70,6 +74,8 @@ struct Figures {
     Timing enterToGrid;
     int serverConnections = 0;
     int notStored = 0; // scans the screen did not report stored
+    double serverMsPerScan = 0;
+    double terminalMsPerScan = 0;
     ServerTime probes;
     ServerTime reconciliations;
 };
@@ -92,6 +98,26 @@ std::vector<int> countsOf(const QString& list)
             counts.push_back(count.toInt());
     }
     return counts;
+}
+
+// Every statement the clients sent this database: planning (when the
+// server tracks it) and execution.
+ServerTime allServerTime(AdminConnection& database)
+{
+    const db::Result sums = database.run(QStringLiteral(
+        "select coalesce(sum(calls), 0), coalesce(sum(total_exec_time + total_plan_time), 0) from pg_stat_statements "
+        "where dbid = (select oid from pg_database where datname = current_database()) "
+        "and query not like '%pg_stat_statements%'"));
+    return {QByteArray(sums.value(0, 0)).toLongLong(), QByteArray(sums.value(0, 1)).toDouble()};
+}
+
+// The CPU time of the terminal processes ended so far, in ms.
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000 + double(t.tv_usec) / 1000; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 ServerTime serverTime(AdminConnection& database, const QString& like)
@@ -160,6 +186,7 @@ Figures run(const db::ConnectionSettings& settings, const Setup& setup, int scan
             terminal({QStringLiteral("--barcodes"), barcodesOf(t, scans, lines, articles).join(QLatin1Char(','))}));
     }
     Figures figures;
+    const double cpuBefore = childrenCpuMs();
     QElapsedTimer sinceCount;
     sinceCount.start();
     const devtools::TogetherRun together = devtools::runTogether(terminals, kBoundMs, [&] {
@@ -188,6 +215,7 @@ Figures run(const db::ConnectionSettings& settings, const Setup& setup, int scan
     }
     if (!devtools::runTogether(watchers, kBoundMs).finished)
         throw std::runtime_error("the watching terminals did not end in time");
+    const double terminalsMs = childrenCpuMs() - cpuBefore;
     std::vector<double> ms;
     for (const auto& process : terminals) {
         if (!process->succeeded())
@@ -207,6 +235,9 @@ Figures run(const db::ConnectionSettings& settings, const Setup& setup, int scan
         if (!watcher->succeeded())
             throw std::runtime_error("a watching terminal failed: " + watcher->errors().toStdString());
     }
+    const double stored = double(std::max<size_t>(1, ms.size() - size_t(figures.notStored)));
+    figures.serverMsPerScan = allServerTime(document).ms / stored;
+    figures.terminalMsPerScan = terminalsMs / stored;
     figures.scansPerSecond = double(ms.size()) * 1000 / double(std::max<qint64>(1, together.scanningMs));
     figures.enterToGrid = timingOf(std::move(ms));
     figures.probes = serverTime(document, kProbeLike);
@@ -216,8 +247,9 @@ Figures run(const db::ConnectionSettings& settings, const Setup& setup, int scan
 
 void printRow(const Setup& setup, const Figures& figures)
 {
-    std::printf("%-8s %9d %10.1f %10.2f %10.2f %11d %10d\n", setup.route, setup.terminals, figures.scansPerSecond,
-                figures.enterToGrid.medianMs, figures.enterToGrid.p95Ms, figures.serverConnections, figures.notStored);
+    std::printf("%-8s %9d %10.1f %10.2f %10.2f %11d %10d %15.2f %17.2f\n", setup.route, setup.terminals,
+                figures.scansPerSecond, figures.enterToGrid.medianMs, figures.enterToGrid.p95Ms,
+                figures.serverConnections, figures.notStored, figures.serverMsPerScan, figures.terminalMsPerScan);
     std::fflush(stdout);
 }
 
@@ -313,8 +345,8 @@ int main(int argc, char* argv[])
             }
         }
         if (!setups.empty())
-            std::printf("%-8s %9s %10s %10s %10s %11s %10s\n", "route", "terminals", "scans/s", "median ms", "p95 ms",
-                        "server conn", "not stored");
+            std::printf("%-8s %9s %10s %10s %10s %11s %10s %15s %17s\n", "route", "terminals", "scans/s", "median ms",
+                        "p95 ms", "server conn", "not stored", "server ms/scan", "terminal ms/scan");
         for (const Setup& setup : setups)
             printRow(setup, run(settings, setup, scans, lines, articles));
 

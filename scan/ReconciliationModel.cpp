@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -60,6 +61,97 @@ void ReconciliationModel::load(const db::Result& rows, bool live)
     emit loaded(live);
 }
 
+bool ReconciliationModel::merge(const db::Result& changed)
+{
+    if (!isOpen() || dsViewScanareStoc.rowCount() == 0)
+        return false;
+    const int articleColumn = changed.columnIndex("articol"), barcodeColumn = changed.columnIndex("cod_bare");
+    const auto text = [&](int r, int c) {
+        return changed.isNull(r, c) ? QVariant() : QVariant(QString::fromUtf8(changed.value(r, c)));
+    };
+    // A row with no barcode only carries the figures: nothing changed. The
+    // changed barcodes' rows that are not shown go.
+    std::vector<int> rows;
+    std::vector<QString> barcodes;
+    const int shownColumn = changed.columnIndex("shown");
+    for (int r = 0; r < changed.rows(); ++r) {
+        if (changed.isNull(r, barcodeColumn))
+            continue;
+        barcodes.push_back(QString::fromUtf8(changed.value(r, barcodeColumn)));
+        if (QByteArray(changed.value(r, shownColumn)) == "t")
+            rows.push_back(r);
+    }
+    const bool byteOrder = changed.rows() > 0 && QByteArray(changed.value(0, changed.columnIndex("byte_order"))) == "t";
+    for (const int r : rows) {
+        bool found = false;
+        placeOf(text(r, articleColumn), text(r, barcodeColumn), found);
+        if (!found && !byteOrder)
+            return false;
+    }
+
+    emit aboutToLoad();
+    // Rows of a changed barcode that the server no longer has for it go;
+    // from the bottom, so the rows above keep their places.
+    for (int row = dsViewScanareStoc.rowCount() - 1; row >= 0; --row) {
+        const QVariant barcode = value(row, QStringLiteral("cod_bare"));
+        const QVariant article = value(row, QStringLiteral("articol"));
+        const bool ofChanged = std::find(barcodes.begin(), barcodes.end(), barcode.toString()) != barcodes.end();
+        const bool kept = std::any_of(rows.begin(), rows.end(), [&](int r) {
+            return text(r, articleColumn) == article && text(r, barcodeColumn) == barcode;
+        });
+        if (!barcode.isNull() && ofChanged && !kept)
+            dsViewScanareStoc.replaceRows(row, 1, changed, {});
+    }
+    const int expectedTotal = dsViewScanareStoc.columnIndex(QStringLiteral("sum_cant"));
+    const QVariant expected = dsViewScanareStoc.value(0, expectedTotal);
+    for (const int r : rows) {
+        bool found = false;
+        const int at = placeOf(text(r, articleColumn), text(r, barcodeColumn), found);
+        dsViewScanareStoc.replaceRows(at, found ? 1 : 0, changed, {r});
+    }
+    // The totals stand on every row: the expected one is the document's,
+    // which scans do not change; the scanned one adds up the rows, hidden
+    // ones holding none.
+    const int scannedColumn = dsViewScanareStoc.columnIndex(QStringLiteral("cant_scanata"));
+    double scanned = 0;
+    bool anyScanned = false;
+    for (int row = 0; row < dsViewScanareStoc.rowCount(); ++row) {
+        const QVariant quantity = dsViewScanareStoc.value(row, scannedColumn);
+        anyScanned = anyScanned || !quantity.isNull();
+        scanned += quantity.toDouble();
+    }
+    dsViewScanareStoc.setColumnValue(expectedTotal, expected);
+    dsViewScanareStoc.setColumnValue(dsViewScanareStoc.columnIndex(QStringLiteral("sum_cant_scanata")),
+                                     anyScanned ? QVariant(scanned) : QVariant());
+    emit loaded(false);
+    return true;
+}
+
+int ReconciliationModel::placeOf(const QVariant& article, const QVariant& barcode, bool& found) const
+{
+    const int rows = dsViewScanareStoc.rowCount();
+    for (int row = 0; row < rows; ++row) {
+        if (value(row, QStringLiteral("articol")) == article && value(row, QStringLiteral("cod_bare")) == barcode) {
+            found = true;
+            return row;
+        }
+    }
+    found = false;
+    // Empty values sort last, as the server puts NULLs.
+    const auto compare = [](const QVariant& a, const QVariant& b) {
+        if (a.isNull() || b.isNull())
+            return a.isNull() == b.isNull() ? 0 : a.isNull() ? 1 : -1;
+        const QByteArray x = a.toString().toUtf8(), y = b.toString().toUtf8();
+        return x < y ? -1 : x == y ? 0 : 1;
+    };
+    for (int row = 0; row < rows; ++row) {
+        const int order = compare(value(row, QStringLiteral("articol")), article);
+        if (order > 0 || (order == 0 && compare(value(row, QStringLiteral("cod_bare")), barcode) > 0))
+            return row;
+    }
+    return rows;
+}
+
 void ReconciliationModel::showBarcode(const QString& barcode)
 {
     if (!barcode.isEmpty() && dsViewScanareStoc.isOpen() &&
@@ -80,7 +172,10 @@ double ReconciliationModel::scannedTotal() const
 bool ReconciliationModel::totalsEqual() const
 {
     // The totals stand on every row; no row, or an empty total, reads as 0.
-    return expectedTotal() == scannedTotal();
+    // Sums of tenths are not exact in binary, and the server adds up in its
+    // own order: 30 scans of 0.1 against 3 are equal.
+    const double expected = expectedTotal(), scanned = scannedTotal();
+    return std::abs(expected - scanned) <= 1e-9 * std::max({1.0, std::abs(expected), std::abs(scanned)});
 }
 
 QString ReconciliationModel::articleOf(const QString& barcode) const

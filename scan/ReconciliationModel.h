@@ -28,6 +28,12 @@ public:
     bool isOpen() const { return dsViewScanareStoc.isOpen(); }
     // Rows the scan sender read. Others' scans (live) keep the operator's row.
     void load(const db::Result& rows, bool live);
+    // The rows that changed since the last read, put in place of those
+    // shown, in the server's order; the totals follow, and the operator's
+    // row and the scroll stay. False, with nothing changed, when that cannot
+    // be done without the whole document: no row yet carries the expected
+    // total, or a new row's place depends on an order only the server knows.
+    bool merge(const db::Result& changed);
     // The operator sees the row of the barcode just stored.
     void showBarcode(const QString& barcode);
 
@@ -42,6 +48,8 @@ public:
     // rows do not flicker on a working link), and whether the expected
     // quantities are hidden.
     void setWaiting(const ScanNews& news, bool heldBack);
+    // Whether some row has the waiting tint.
+    bool tintsWaiting() const { return heldBack_ && !waiting_.empty(); }
     void setBlind(bool blind) { blind_ = blind; }
     QBrush tint(int row) const;
 
@@ -51,6 +59,9 @@ signals:
 
 private:
     QVariant value(int row, const QString& column) const;
+    // Where the row of this article and barcode is, or would go: the first
+    // row not before it in byte order, empty values last. found: it is there.
+    int placeOf(const QVariant& article, const QVariant& barcode, bool& found) const;
 
     std::vector<UnsettledBarcode> waiting_;
     bool heldBack_ = false;

@@ -85,6 +85,7 @@ void ScanSender::watch(ScanServer server, DocumentKey document, db::Statement re
     // The screen read the grid itself: the first look reads it again, or a
     // scan stored between that read and this look would be missed.
     seen_.reset();
+    shown_.reset();
     gridReadAt_ = {};
     startProbing();
 }
@@ -296,6 +297,9 @@ void ScanSender::openLink(Link& link, const db::ConnectionSettings& settings)
     link.probe = std::make_unique<db::SqlStatement>(QStringLiteral("probe"), *link.connection);
     link.probe->setSql(db::sqlResource(QStringLiteral("scan/ScanSender.probe.sql")));
     link.probe->setParamType(QStringLiteral("pDataDoc"), db::ParamType::Date);
+    link.barcodeRead = std::make_unique<db::SqlStatement>(QStringLiteral("dsViewScanareStoc"), *link.connection);
+    link.barcodeRead->setSql(db::sqlResource(QStringLiteral("scan/reconciliation.barcode.sql")));
+    link.barcodeRead->setParamType(QStringLiteral("pDataDoc"), db::ParamType::Date);
     link.stored = std::make_unique<db::SqlStatement>(QStringLiteral("stored"), *link.connection);
     link.stored->setSql(db::sqlResource(QStringLiteral("scan/ScanSender.stored.sql")));
     link.stored->setParamType(QStringLiteral("pDataDoc"), db::ParamType::Date);
@@ -397,6 +401,60 @@ void ScanSender::countOwn(const JournalScan& scan)
     seen_->quantity += scan.quantity;
 }
 
+db::Statement ScanSender::gridReadAfterScan(Link& link, bool& changedOnly) const
+{
+    changedOnly = shown_.has_value();
+    if (!changedOnly)
+        return watched_->read;
+    QStringList barcodes, quantities;
+    for (const auto& [barcode, quantity] : *shown_) {
+        barcodes << barcode;
+        quantities << QString::number(quantity, 'g', 17);
+    }
+    db::SqlStatement& read = *link.barcodeRead;
+    bindDocument(read, watched_->document);
+    read.param(QStringLiteral("pKnownBarcodes")).setValue(db::textArray(barcodes));
+    read.param(QStringLiteral("pKnownQuantities")).setValue(db::textArray(quantities));
+    return read.statement();
+}
+
+void ScanSender::remember(const GridRead& read)
+{
+    if (!read.rows) {
+        shown_.reset(); // the grid shows what it did, and the next read is whole
+        return;
+    }
+    const db::Result& rows = *read.rows;
+    const int barcode = rows.columnIndex("cod_bare"), quantity = rows.columnIndex("cant_scanata");
+    if (!read.changedOnly) {
+        // No row, no totals: the next read is whole again.
+        shown_.reset();
+        if (rows.rows() == 0)
+            return;
+        shown_.emplace();
+    } else if (const int scans = rows.columnIndex("scans"); scans >= 0) {
+        // It saw every scan of the document, as a probe would.
+        seen_ = Figures{QByteArray(rows.value(0, scans)).toLongLong(),
+                        QByteArray(rows.value(0, rows.columnIndex("quantity"))).toDouble()};
+    }
+    for (int r = 0; r < rows.rows(); ++r) {
+        if (rows.isNull(r, barcode))
+            continue;
+        const QString code = QString::fromUtf8(rows.value(r, barcode));
+        if (rows.isNull(r, quantity))
+            shown_->erase(code); // its scans are gone
+        else
+            (*shown_)[code] = QByteArray(rows.value(r, quantity)).toDouble();
+    }
+}
+
+void ScanSender::bindDocument(db::SqlStatement& statement, const DocumentKey& document)
+{
+    statement.param(QStringLiteral("pDataDoc")).setValue(document.date);
+    statement.param(QStringLiteral("pTipDoc")).setValue(document.type);
+    statement.param(QStringLiteral("pNrDoc")).setValue(document.number);
+}
+
 bool ScanSender::Figures::matches(const Figures& other) const
 {
     // The server adds up in its own order: the sums may differ in the last digits.
@@ -435,17 +493,22 @@ ScanSender::Step ScanSender::send(Link& link, JournalScan& scan)
         stepHook_(ScanStep::Committed);
         store(scan, QString());
     };
+    bool changedOnly = false;
+    if (withRead)
+        steps.read = [&] { return std::optional(gridReadAfterScan(link, changedOnly)); };
     try {
-        db::CommitAnswer written =
-            link.connection->commitWithId(insert.statement(), steps, withRead ? &watched_->read : nullptr);
+        db::CommitAnswer written = link.connection->commitWithId(insert.statement(), steps);
         if (written.refusal)
             return refused(*written.refusal, scan);
         setHoldup(Holdup::None, QString());
         if (withRead) {
             gridReadAt_ = Clock::now();
-            emit gridRead({scan.server, scan.document,
-                           written.readError ? nullptr : std::make_shared<const db::Result>(std::move(written.read)),
-                           written.readError ? written.readError->message() : QString()});
+            GridRead read{scan.server, scan.document,
+                          written.readError ? nullptr : std::make_shared<const db::Result>(std::move(written.read)),
+                          written.readError ? written.readError->message() : QString()};
+            read.changedOnly = changedOnly;
+            remember(read);
+            emit gridRead(read);
         }
         return Step::Advanced;
     } catch (const db::InDoubtError& e) {
@@ -597,9 +660,7 @@ void ScanSender::probeWatched()
 ScanSender::Figures ScanSender::figures(Link& link)
 {
     db::SqlStatement& probe = *link.probe;
-    probe.param(QStringLiteral("pDataDoc")).setValue(watched_->document.date);
-    probe.param(QStringLiteral("pTipDoc")).setValue(watched_->document.type);
-    probe.param(QStringLiteral("pNrDoc")).setValue(watched_->document.number);
+    bindDocument(probe, watched_->document);
     const db::Statement statement = probe.statement();
     const db::Result answer = link.connection->read(statement.sql, statement.params);
     return {QByteArray(answer.value(0, 0)).toLongLong(), QByteArray(answer.value(0, 1)).toDouble()};
@@ -635,6 +696,7 @@ void ScanSender::readGrid(Link& link, bool live)
         if (e.cause() != db::DbError::Cause::Server)
             setOffline(true, e.message());
     }
+    remember(answer);
     emit gridRead(answer);
 }
 

@@ -27,6 +27,9 @@ struct GridRead {
     // Read because someone else's scans changed the document, not this
     // terminal's own.
     bool live = false;
+    // Only the rows that changed since the grid was last read, to be put in
+    // place of those the grid shows; else the whole document.
+    bool changedOnly = false;
 };
 
 // The answer to a read asked of a scan's server.
@@ -108,7 +111,8 @@ private:
         std::unique_ptr<db::Connection> connection;
         std::unique_ptr<db::SqlStatement> insert;
         std::unique_ptr<db::SqlStatement> probe;
-        std::unique_ptr<db::SqlStatement> stored; // whether a scan's row is there
+        std::unique_ptr<db::SqlStatement> barcodeRead; // the rows a scan changed
+        std::unique_ptr<db::SqlStatement> stored;      // whether a scan's row is there
         int pauseMs = 0;
         Clock::time_point retryAt{};
         int lookup = -1; // the host name's look-up under way
@@ -169,6 +173,13 @@ private:
     // A scan of the watched document is stored: the document's figures
     // move by it, and are no sign of others' scans.
     void countOwn(const JournalScan& scan);
+    // What the watched document's grid is read with, after a scan of it:
+    // the rows that changed since the last read, or, with no read to
+    // compare with, the whole document.
+    db::Statement gridReadAfterScan(Link& link, bool& changedOnly) const;
+    // A grid read reached the screen: what it shows now.
+    void remember(const GridRead& read);
+    static void bindDocument(db::SqlStatement& statement, const DocumentKey& document);
     void startProbing();
     // Asks whether the watched document changed, and reads its grid if it did.
     void probeWatched();
@@ -199,6 +210,10 @@ private:
     // The watched document's figures as its grid on screen shows them;
     // none until read.
     std::optional<Figures> seen_;
+    // The scanned quantity of each barcode the watched document's grid
+    // shows; none until the whole document was read with a row to carry its
+    // totals.
+    std::optional<std::map<QString, double>> shown_;
     // When the watched document's grid was last read, with a scan of ours
     // or by a look: a grid younger than the interval needs no look.
     Clock::time_point gridReadAt_{};

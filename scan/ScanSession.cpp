@@ -349,7 +349,12 @@ void ScanSession::gridRead(const GridRead& read)
         return;
     }
     try {
-        reconciliation_.load(*read.rows, read.live);
+        if (!read.changedOnly) {
+            reconciliation_.load(*read.rows, read.live);
+        } else if (!reconciliation_.merge(*read.rows)) {
+            scans_.refresh(); // the whole document, which says where each row goes
+            return;
+        }
         checkCompletion();
         if (!read.live)
             reconciliation_.showBarcode(lastStoredBarcode_);

@@ -388,7 +388,12 @@ void TmScaneazaWMS::showJournal()
     lblRefuzuri->setVisible(!refused.isEmpty());
     ButtonVazut->setVisible(!refused.isEmpty());
     LayoutJurnal->setVisible(lblAsteapta->isVisibleTo(LayoutJurnal) || !refused.isEmpty());
-    StringGrid1->viewport()->update(); // the waiting tint
+    // The waiting tint, while it comes or goes; a scan's own rows redraw
+    // themselves.
+    const bool tinted = session_.reconciliation().tintsWaiting();
+    if (tinted || tinted_)
+        StringGrid1->viewport()->update();
+    tinted_ = tinted;
 }
 
 void TmScaneazaWMS::ButtonVazutClick()

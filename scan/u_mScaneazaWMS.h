@@ -85,5 +85,6 @@ private:
     const ErrorHandler& errors_;
     TmProc& mProc_;
     ScanSession session_;
-    int scrolled_ = 0; // the grid's scroll position while others' scans are read in
+    int scrolled_ = 0;    // the grid's scroll position while others' scans are read in
+    bool tinted_ = false; // rows had the waiting tint when last drawn
 };

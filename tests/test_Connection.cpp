@@ -235,15 +235,16 @@ protected:
     {
         kept = {};
         committed = false;
-        const db::Statement readStatement{read, {}};
-        return on.commitWithId(insertOf(code),
-                               {.beforeCommit =
-                                    [this](const db::TransactionId& id, const db::Result&) {
-                                        kept = id;
-                                        beforeCommit();
-                                    },
-                                .committed = [this] { committed = true; }},
-                               &readStatement);
+        return on.commitWithId(insertOf(code), {.beforeCommit =
+                                                    [this](const db::TransactionId& id, const db::Result&) {
+                                                        kept = id;
+                                                        beforeCommit();
+                                                    },
+                                                .committed = [this] { committed = true; },
+                                                .read =
+                                                    [read] {
+                                                        return std::optional<db::Statement>({read, {}});
+                                                    }});
     }
     db::CommitAnswer send(const QString& code, const QString& read = QStringLiteral("select count(*) from scans"))
     {

@@ -1,7 +1,11 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlStatement.h"
+#include "platform/ui/DataGrid.h"
 #include "tests/harness/TestDatabase.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +259,48 @@ TEST_F(QueryTest, RefreshKeepsThePositionAndSeesNewRows)
     EXPECT_EQ(q.currentRow(), 2);
     q.close();
     EXPECT_EQ(q.currentValue(QStringLiteral("moneda")), QVariant());
+}
+
+// Rows another statement read, put in place of some: the grid over the
+// query redraws those rows alone, and keeps its row and its scroll.
+TEST_F(QueryTest, RowsReplacedInPlaceKeepTheGridsRowAndScroll)
+{
+    database.exec(QStringLiteral("insert into moneda select 'M' || lpad(n::text, 2, '0'), false "
+                                 "from generate_series(1, 60) as n;"));
+    db::Query q(QStringLiteral("dsMoneda"), connection);
+    q.setSql(QStringLiteral("select moneda, discontinued from moneda order by moneda"));
+    q.open();
+    DataGrid grid(q, {{QStringLiteral("moneda")}}, nullptr);
+    grid.resize(200, 150);
+    grid.show();
+    q.setCurrentRow(40);
+    const int scrolled = grid.verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    QSignalSpy resets(grid.model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(grid.model(), &QAbstractItemModel::dataChanged);
+
+    // Its columns by name, in another order, one of them missing.
+    const db::Result read = connection.read(QStringLiteral("select true as discontinued, 'X40' as moneda, 1 as extra "
+                                                           "union all select false, 'A00', 2 order by 3"),
+                                            {});
+    q.replaceRows(40, 1, read, {0});
+    EXPECT_EQ(q.value(40, q.columnIndex(QStringLiteral("moneda"))), QVariant(QStringLiteral("X40")));
+    EXPECT_EQ(q.value(40, q.columnIndex(QStringLiteral("discontinued"))), QVariant(true));
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.front().at(0).toModelIndex().row(), 40);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(grid.currentIndex().row(), 40);
+
+    // A row added above, one taken away above: the row stays the operator's.
+    q.replaceRows(0, 0, read, {1});
+    EXPECT_EQ(q.rowCount(), 61);
+    EXPECT_EQ(q.currentRow(), 41);
+    q.replaceRows(5, 1, read, {});
+    EXPECT_EQ(q.currentRow(), 40);
+    EXPECT_EQ(grid.currentIndex().row(), 40);
+    EXPECT_EQ(grid.model()->rowCount(), 60);
+    EXPECT_EQ(q.currentValue(QStringLiteral("moneda")), QVariant(QStringLiteral("X40")));
+    EXPECT_EQ(resets.size(), 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "devtools/FaultProxy.h"
 #include "platform/ui/ConfirmEdit.h"
 #include "platform/ui/NumberBox.h"
+#include "scan/Reconciliation.h"
 #include "scan/ScanQueue.h"
 #include "scan/ScanSession.h"
 #include "scan/u_mScaneazaWMS.h"
@@ -16,6 +17,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
 
 namespace {
 
@@ -236,6 +240,140 @@ TEST_F(ScanSessionTest, AQuantityTypedWhileTheScanIsOnItsWayStaysAndTheRefusalIs
     EXPECT_EQ(screen.NumberBox1->value(), 7);
     EXPECT_TRUE(screen.lblRefuzuri->isVisible());
     EXPECT_EQ(screen.lblRefuzuri->text(), QStringLiteral("Refused: REFUZ: Codul REFUZ nu este pe documentul 2"));
+}
+
+// The grid after each scan is what reading the whole document gives, every
+// column, though a scan reads only the rows that changed: a random run of
+// this terminal's scans, undoings of them and another terminal's scans,
+// over a barcode two articles share, a barcode no article has, an article
+// expected on a negative line and one never scanned.
+class GridIdentityTest : public ScanSessionTest {
+protected:
+    const DocumentKey document{QDate(2024, 3, 5), QStringLiteral("AVZ"), QStringLiteral("3")};
+
+    void SetUp() override
+    {
+        ScanSessionTest::SetUp();
+        f.company.exec(QStringLiteral(R"sql(
+insert into articol values ('Cafea', 'B3', true), ('Ceai', 'B3', true), ('Dulce', 'B4', true),
+                           ('Ou', 'B5', false), ('Zahar', 'B6', true);
+insert into locatie values ('A-01', 'M1'), ('A-02', 'M1'), ('Z-09', 'M2');
+insert into locatie_art values ('A-02', 'Apa'), ('A-01', 'Apa'), ('Z-09', 'Apa'), ('A-01', 'Ceai'), ('A-02', 'Ou');
+insert into doc (data_doc, tip_doc, nr_doc, eu_punct_lucru, magazie_sursa, se_opreste_scanarea) values
+  ('2024-03-05', 'AVZ', '3', 'PL1', 'M1', true),
+  ('2024-03-05', 'AVZ', '4', 'PL1', 'M1', true);
+insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant) values
+  ('2024-03-05', 'AVZ', '3', 'Apa', 2), ('2024-03-05', 'AVZ', '3', 'Cafea', 1),
+  ('2024-03-05', 'AVZ', '3', 'Dulce', -3), ('2024-03-05', 'AVZ', '3', 'Dulce', 1),
+  ('2024-03-05', 'AVZ', '3', 'Zahar', 1),
+  ('2024-03-05', 'AVZ', '4', 'Apa', 1), ('2024-03-05', 'AVZ', '4', 'Bere', 2);
+)sql"));
+        // A look for others' scans, were one to come between two scans, is
+        // not what is counted.
+        QObject::connect(&f.app().scans, &ScanQueue::gridRead, [this](const GridRead& read) {
+            if (!read.live)
+                changedOnly.push_back(read.changedOnly);
+        });
+    }
+
+    // The rows as text, every column, in the order shown.
+    static std::vector<QString> rowsOf(const db::Query& q)
+    {
+        std::vector<QString> rows;
+        for (int r = 0; r < q.rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < q.columnCount(); ++c) {
+                const QVariant v = q.value(r, c);
+                cells << (v.isNull()                               ? QStringLiteral("<null>")
+                          : v.metaType().id() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15)
+                                                                   : v.toString());
+            }
+            rows.push_back(cells.join(QLatin1Char('|')));
+        }
+        return rows;
+    }
+    std::vector<QString> wholeDocument(const DocumentKey& key)
+    {
+        db::Query whole(QStringLiteral("dsViewScanareStoc"), f.app().dmCon.conNuv);
+        declareReconciliation(whole);
+        whole.param(QStringLiteral("pDataDoc")).setValue(key.date);
+        whole.param(QStringLiteral("pTipDoc")).setValue(key.type);
+        whole.param(QStringLiteral("pNrDoc")).setValue(key.number);
+        whole.open();
+        return rowsOf(whole);
+    }
+    void scanElsewhere(const QString& barcode, double quantity) const
+    {
+        f.company.exec(QStringLiteral("insert into doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, emitent, cod_bare, "
+                                      "cant, id_terminal) values ('2024-03-05', 'AVZ', '3', 'Ion', '%1', %2, 't2')")
+                           .arg(barcode)
+                           .arg(quantity));
+    }
+
+    std::vector<bool> changedOnly; // of each grid read with a scan, in turn
+};
+
+TEST_F(GridIdentityTest, AfterEachScanTheGridIsTheWholeDocument)
+{
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
+    std::mt19937 random(seed);
+    const QStringList barcodes{QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3"),
+                               QStringLiteral("B4"), QStringLiteral("B5"), QStringLiteral("NECUNOSCUT")};
+    const auto any = [&](const QStringList& list) { return list[int(random() % unsigned(list.size()))]; };
+
+    open(document, true);
+    int ownScans = 0;
+    for (int step = 0; step < 40; ++step) {
+        SCOPED_TRACE(step);
+        switch (random() % 4) {
+        case 0:
+            scanElsewhere(any(barcodes), double(random() % 3) - 1); // -1, 0 or 1
+            [[fallthrough]];                                        // one of ours after it, which sees it
+        case 1:
+        case 2:
+            session->scan(any(barcodes), double(1 + random() % 2));
+            ++ownScans;
+            break;
+        default: {
+            const std::vector<JournalScan> mine = f.app().scans.scansOfDocument(session->server(), document);
+            std::vector<JournalScan> undoable;
+            std::copy_if(mine.begin(), mine.end(), std::back_inserter(undoable), [&](const JournalScan& scan) {
+                return scan.quantity > 0 && std::none_of(mine.begin(), mine.end(), [&](const JournalScan& other) {
+                           return other.reverses == scan.id;
+                       });
+            });
+            if (undoable.empty())
+                continue;
+            EXPECT_EQ(session->undo(undoable[random() % undoable.size()]), QString());
+            break;
+        }
+        }
+        ASSERT_TRUE(waitQuiet());
+        ASSERT_EQ(rowsOf(session->reconciliation().dsViewScanareStoc), wholeDocument(document));
+    }
+    // All but the first read after the document opened were of the rows
+    // that changed.
+    ASSERT_GE(ownScans, 2);
+    EXPECT_FALSE(changedOnly.front());
+    EXPECT_EQ(std::count(changedOnly.begin(), changedOnly.end(), false), 1);
+}
+
+// The scan that completes a document is seen complete from the rows it
+// changed alone.
+TEST_F(GridIdentityTest, ADocumentCompletesFromTheRowsItsLastScanChanged)
+{
+    const DocumentKey small{QDate(2024, 3, 5), QStringLiteral("AVZ"), QStringLiteral("4")};
+    open(small, true);
+    session->scan(QStringLiteral("B1"), 1);
+    ASSERT_TRUE(waitQuiet());
+    EXPECT_EQ(completions, 0);
+    session->scan(QStringLiteral("B2"), 2);
+    ASSERT_TRUE(waitQuiet());
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(session->complete());
+    EXPECT_EQ(changedOnly, (std::vector{false, true}));
+    EXPECT_EQ(rowsOf(session->reconciliation().dsViewScanareStoc), wholeDocument(small));
 }
 
 } // namespace

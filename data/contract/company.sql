@@ -347,7 +347,9 @@ create table if not exists doc_poz (
     cant     double precision not null default 0
 );
 
-create index if not exists doc_poz_doc_idx on doc_poz (data_doc, tip_doc, nr_doc);
+-- A document's lines, and an article's among them, with their quantities:
+-- the reconciliation reads them from the index alone.
+create index if not exists doc_poz_doc_articol_idx on doc_poz (data_doc, tip_doc, nr_doc, articol) include (cant);
 
 -- Scanned goods, one row per scan. The client never supplies id_tranz; the
 -- server fills it. No foreign keys: a scan of any barcode is stored.
@@ -367,8 +369,10 @@ create table if not exists doc_poz_marfa_tm (
 
 alter sequence doc_poz_marfa_tm_id_tranz_seq owned by doc_poz_marfa_tm.id_tranz;
 
-create index if not exists doc_poz_marfa_tm_doc_idx
-    on doc_poz_marfa_tm (data_doc, tip_doc, nr_doc);
+-- A document's scans per barcode, with their quantities, from the index
+-- alone: what a scan changed is found by adding them up at every scan.
+create index if not exists doc_poz_marfa_tm_doc_cod_bare_idx
+    on doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, cod_bare) include (cant);
 
 -- Whether a document may be listed; named by a client query that no screen
 -- opens. Ours: true when the document exists and has been marked printed.

@@ -537,7 +537,7 @@ void Connection::writeExactlyOne(const QString& sql, const ParamList::Bound& par
     transaction.commit();
 }
 
-CommitAnswer Connection::commitWithId(const Statement& write, const CommitSteps& steps, const Statement* read)
+CommitAnswer Connection::commitWithId(const Statement& write, const CommitSteps& steps)
 {
     const Waiting waiting(*this);
     const auto done = qScopeGuard([this] { afterOperation(); });
@@ -581,8 +581,10 @@ CommitAnswer Connection::commitWithId(const Statement& write, const CommitSteps&
     }
 
     const TransactionId transactionId{QByteArray(id.value(0, 0)).toLongLong(), QString::fromUtf8(id.value(0, 1))};
+    std::optional<Statement> read;
     try {
         steps.beforeCommit(transactionId, written);
+        read = steps.read();
     } catch (...) {
         // Closing the connection rolls the transaction back.
         disconnect();

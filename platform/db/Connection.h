@@ -89,6 +89,10 @@ struct CommitSteps {
     std::function<void()> commitSent = [] {};
     // The server answered COMMIT: the row is stored.
     std::function<void()> committed;
+    // After beforeCommit, what to read with the COMMIT, which sees the row
+    // committed: chosen once the write answered, so that it can ask about
+    // what the write stored. None: nothing is read.
+    std::function<std::optional<Statement>()> read = [] { return std::nullopt; };
 };
 
 // What became of a transaction whose commit went unanswered. InProgress
@@ -144,11 +148,11 @@ public:
 
     // A write that must store exactly one row, in two round trips: BEGIN,
     // the transaction's id and the write, answered; steps.beforeCommit with
-    // the id; then COMMIT, whose answer is asked for at once, and the read,
-    // if any, which sees the row committed. Fails with DbError when the
+    // the id; then COMMIT, whose answer is asked for at once, and
+    // steps.read, if any. Fails with DbError when the
     // connection failed before COMMIT was sent (nothing was stored), and
     // with InDoubtError once it was sent and before its answer arrived.
-    CommitAnswer commitWithId(const Statement& write, const CommitSteps& steps, const Statement* read = nullptr);
+    CommitAnswer commitWithId(const Statement& write, const CommitSteps& steps);
     // Asks the server, on a working connection, what became of the transaction.
     TransactionStatus transactionStatus(const TransactionId& transaction);
     // Ends the session of ours that holds the transaction open while it waits

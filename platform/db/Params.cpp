@@ -112,4 +112,17 @@ ParamList::Bound ParamList::bind(const QString& owner) const
     return bound;
 }
 
+QString textArray(const QStringList& items)
+{
+    QString text = QStringLiteral("{");
+    for (const QString& item : items) {
+        if (text.size() > 1)
+            text += QLatin1Char(',');
+        QString quoted = item;
+        quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        text += QLatin1Char('"') + quoted + QLatin1Char('"');
+    }
+    return text + QLatin1Char('}');
+}
+
 } // namespace db

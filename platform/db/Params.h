@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <libpq-fe.h>
@@ -37,6 +38,10 @@ private:
     QVariant value_;
     bool set_ = false;
 };
+
+// Items as one text in PostgreSQL's array form, for a parameter the
+// statement casts (":pItems::text[]"): each quoted, whatever it holds.
+QString textArray(const QStringList& items);
 
 // The parameters of one statement, in $n order. Statements and queries both
 // hold one; binding fails naming the first parameter left without a value.

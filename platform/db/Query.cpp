@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace db {
 
@@ -238,22 +239,12 @@ void Query::load(const Result& result)
         *column = {def.name, def.type, def.size, def.readOnly(), true};
     }
 
-    std::vector<Row> rows(size_t(result.rows()));
-    for (int r = 0; r < result.rows(); ++r) {
-        Row& row = rows[size_t(r)];
-        row.values.reserve(columns.size());
-        for (int c = 0; c < result.columns(); ++c) {
-            if (result.isNull(r, c)) {
-                row.values.emplace_back();
-                continue;
-            }
-            const QByteArray text(result.value(r, c));
-            Decoded decoded = decode(text, columns[size_t(c)].type);
-            if (!decoded.ok && columns[size_t(c)].declared)
-                row.undecodable.emplace_back(c, text);
-            row.values.push_back(std::move(decoded.value));
-        }
-    }
+    std::vector<int> sources(columns.size());
+    std::iota(sources.begin(), sources.end(), 0);
+    std::vector<Row> rows;
+    rows.reserve(size_t(result.rows()));
+    for (int r = 0; r < result.rows(); ++r)
+        rows.push_back(decodeRow(result, r, columns, sources));
 
     columns_ = std::move(columns);
     rows_ = std::move(rows);
@@ -285,6 +276,71 @@ void Query::openOrRefresh()
         refresh();
     else
         open();
+}
+
+Query::Row Query::decodeRow(const Result& result, int r, const std::vector<Column>& columns,
+                            const std::vector<int>& sources)
+{
+    Row row;
+    row.values.reserve(columns.size());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const int source = sources[c];
+        if (source < 0 || result.isNull(r, source)) {
+            row.values.emplace_back();
+            continue;
+        }
+        const QByteArray text(result.value(r, source));
+        Decoded decoded = decode(text, columns[c].type);
+        if (!decoded.ok && columns[c].declared)
+            row.undecodable.emplace_back(int(c), text);
+        row.values.push_back(std::move(decoded.value));
+    }
+    return row;
+}
+
+void Query::replaceRows(int first, int removed, const Result& result, const std::vector<int>& resultRows)
+{
+    requireOpen();
+    Q_ASSERT(first >= 0 && removed >= 0 && first + removed <= rowCount());
+    // The result's columns by name: another statement's may come in another
+    // order, or lack some of ours.
+    std::vector<int> sources;
+    sources.reserve(columns_.size());
+    for (const Column& column : columns_) {
+        int source = -1;
+        for (int c = 0; c < result.columns() && source < 0; ++c)
+            source = result.columnName(c) == column.name ? c : -1;
+        sources.push_back(source);
+    }
+    std::vector<Row> rows;
+    rows.reserve(resultRows.size());
+    for (const int r : resultRows)
+        rows.push_back(decodeRow(result, r, columns_, sources));
+
+    const int inserted = int(rows.size());
+    emit aboutToReplaceRows(first, removed, inserted);
+    const auto at = rows_.begin() + first;
+    rows_.erase(at, at + removed);
+    rows_.insert(rows_.begin() + first, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    // The current row stays on its row while it is there.
+    const int wasCurrent = current_;
+    if (current_ >= first + removed)
+        current_ += inserted - removed;
+    else if (current_ >= first + inserted)
+        current_ = first + inserted - 1;
+    current_ = rows_.empty() ? -1 : std::clamp(current_, 0, rowCount() - 1);
+    emit rowsReplaced(first, removed, inserted);
+    if (current_ != wasCurrent)
+        emit currentRowChanged(current_);
+}
+
+void Query::setColumnValue(int column, const QVariant& value)
+{
+    for (Row& row : rows_) {
+        row.values[size_t(column)] = value;
+        std::erase_if(row.undecodable, [&](const auto& bad) { return bad.first == column; });
+    }
+    emit columnChanged(column);
 }
 
 void Query::close()

@@ -101,10 +101,23 @@ public:
     Statement insertStatement() const;
     void acceptPosted();
 
+    // Rows another statement read, put in place of some of the open rows:
+    // `removed` rows from `first` give way to the result's rows listed, its
+    // columns taken by name (those it lacks are null). Views redraw only
+    // those rows; the current row stays on its row while it is there.
+    void replaceRows(int first, int removed, const Result& result, const std::vector<int>& resultRows);
+    // One column's value on every row, as a total carried on each is.
+    void setColumnValue(int column, const QVariant& value);
+
 signals:
     // The rows were replaced, added or removed: views reset themselves.
     void rowsChanged();
     void currentRowChanged(int row);
+    // Around replaceRows(): the rows from `first` on, `removed` of them,
+    // give way to `inserted` others.
+    void aboutToReplaceRows(int first, int removed, int inserted);
+    void rowsReplaced(int first, int removed, int inserted);
+    void columnChanged(int column);
 
 private:
     struct Column {
@@ -127,6 +140,9 @@ private:
     };
 
     void run();
+    // Row r of result in these columns; sources: each column's in result, or -1.
+    static Row decodeRow(const Result& result, int r, const std::vector<Column>& columns,
+                         const std::vector<int>& sources);
     void requireOpen() const;
     void requireRow() const;
     const QVariant& decodedValue(int row, int column) const;

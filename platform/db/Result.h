@@ -18,6 +18,8 @@ public:
     int rows() const { return PQntuples(result_.get()); }
     int columns() const { return PQnfields(result_.get()); }
     QString columnName(int column) const { return QString::fromUtf8(PQfname(result_.get(), column)); }
+    // The column of that name, or -1.
+    int columnIndex(const char* name) const { return PQfnumber(result_.get(), name); }
     Oid columnType(int column) const { return PQftype(result_.get(), column); }
     bool isNull(int row, int column) const { return PQgetisnull(result_.get(), row, column) != 0; }
     const char* value(int row, int column) const { return PQgetvalue(result_.get(), row, column); }

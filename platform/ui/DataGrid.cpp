@@ -6,12 +6,37 @@
 #include <QHeaderView>
 #include <QLocale>
 
+#include <algorithm>
+
 DatasetModel::DatasetModel(db::Query& query, std::vector<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), query_(&query), columns_(std::move(columns))
 {
     connect(&query, &db::Query::rowsChanged, this, [this] {
         beginResetModel();
         endResetModel();
+    });
+    // Rows replaced in place redraw alone, and the view keeps its selection
+    // and scroll.
+    connect(&query, &db::Query::aboutToReplaceRows, this, [this](int first, int removed, int inserted) {
+        if (removed > inserted)
+            beginRemoveRows({}, first + inserted, first + removed - 1);
+        else if (inserted > removed)
+            beginInsertRows({}, first + removed, first + inserted - 1);
+    });
+    connect(&query, &db::Query::rowsReplaced, this, [this](int first, int removed, int inserted) {
+        if (removed > inserted)
+            endRemoveRows();
+        else if (inserted > removed)
+            endInsertRows();
+        if (const int kept = std::min(removed, inserted); kept > 0)
+            emit dataChanged(index(first, 0), index(first + kept - 1, columnCount() - 1));
+    });
+    connect(&query, &db::Query::columnChanged, this, [this](int column) {
+        const QString field = query_ ? query_->columnName(column) : QString();
+        for (int c = 0; c < columnCount(); ++c) {
+            if (columns_[size_t(c)].field == field && rowCount() > 0)
+                emit dataChanged(index(0, c), index(rowCount() - 1, c));
+        }
     });
 }
 
