@@ -376,4 +376,29 @@ TEST_F(GridIdentityTest, ADocumentCompletesFromTheRowsItsLastScanChanged)
     EXPECT_EQ(rowsOf(session->reconciliation().dsViewScanareStoc), wholeDocument(small));
 }
 
+// A row new to the grid goes where the server's order puts it only when
+// that order is byte by byte; otherwise the whole document is to be read.
+TEST_F(GridIdentityTest, ANewRowIsPlacedOnlyInAnOrderTheTerminalKnows)
+{
+    open(document, true);
+    ReconciliationModel& model = session->reconciliation();
+    const int rows = model.dsViewScanareStoc.rowCount();
+    const auto changed = [&](const char* byteOrder) {
+        return f.app().dmCon.conNuv.read(
+            QStringLiteral(
+                "select 'Bb' as articol, null::float8 as cant, 2::float8 as cant_scanata, 'NOU' as cod_bare, "
+                "null as locatie, true as shown, 1 as scans, 2::float8 as quantity, %1 as byte_order")
+                .arg(QLatin1String(byteOrder)),
+            {});
+    };
+    EXPECT_FALSE(model.merge(changed("false")));
+    EXPECT_EQ(model.dsViewScanareStoc.rowCount(), rows);
+    ASSERT_TRUE(model.merge(changed("true")));
+    ASSERT_EQ(model.dsViewScanareStoc.rowCount(), rows + 1);
+    // "Apa" < "Bb" < "Cafea", byte by byte; the scanned total counts it.
+    const int articol = model.dsViewScanareStoc.columnIndex(QStringLiteral("articol"));
+    EXPECT_EQ(model.dsViewScanareStoc.value(1, articol), QVariant(QStringLiteral("Bb")));
+    EXPECT_EQ(model.scannedTotal(), 2);
+}
+
 } // namespace
