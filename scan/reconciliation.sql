@@ -1,8 +1,9 @@
 -- Reconciliation of one document: per article, the quantity on the document
 -- beside the quantity scanned so far, the article's locations in the
 -- document's source warehouse, and the two document totals on every row.
--- Only the document's own rows and the locations of its articles are read,
--- so the cost follows the document, not the warehouse.
+-- Only the document's own rows, the locations of its articles and those of
+-- its warehouse are read, so the cost follows the document and the
+-- warehouse, not the number of links.
 with expected as (
     -- stock-keeping lines only; the sign of a line's quantity is ignored
     select doc_poz.articol,
@@ -40,17 +41,24 @@ joined as (
     from expected as e
     full join scanned as s on s.articol = e.articol
 ),
+-- the source warehouse's locations, read once from the index alone: its
+-- articles' links then meet them in a hash, at the same cost however many
+-- warehouses the links spread over
+warehouse as materialized (
+    select locatie
+    from locatie
+    where magazie = (select magazie_sursa
+                     from doc
+                     where data_doc = :pDataDoc
+                       and tip_doc  = :pTipDoc
+                       and nr_doc   = :pNrDoc)
+),
 locations as (
     select locatie_art.articol,
            string_agg(locatie_art.locatie, ', ' order by locatie_art.locatie) as locatie
     from locatie_art
-    join locatie on locatie.locatie = locatie_art.locatie
-    where locatie.magazie = (select magazie_sursa
-                             from doc
-                             where data_doc = :pDataDoc
-                               and tip_doc  = :pTipDoc
-                               and nr_doc   = :pNrDoc)
-      and locatie_art.articol in (select articol from joined)
+    join warehouse on warehouse.locatie = locatie_art.locatie
+    where locatie_art.articol in (select articol from joined)
     group by locatie_art.articol
 ),
 totals as (

@@ -281,7 +281,8 @@ create table if not exists locatie (
     magazie varchar(5)
 );
 
-create index if not exists locatie_magazie_idx on locatie (magazie);
+-- A warehouse's locations from the index alone, as the reconciliation reads them.
+create index if not exists locatie_magazie_locatie_idx on locatie (magazie, locatie);
 
 -- Articles. The barcode is not unique: two articles may share one, and the
 -- reconciliation then shows a scan under both.
