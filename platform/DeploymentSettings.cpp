@@ -1,9 +1,23 @@
 #include "platform/DeploymentSettings.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
 #include <algorithm>
+
+QStringList DeploymentSettings::searchPath(const QString& executableFolder, const QStringList& configFolders)
+{
+    const QString file = QStringLiteral("mwmskt.ini");
+    const QString folder = QDir::cleanPath(executableFolder);
+    const bool underUsr = folder == QLatin1String("/usr") || folder.startsWith(QLatin1String("/usr/"));
+    QStringList candidates;
+    if (!underUsr)
+        candidates << QDir(folder).filePath(file);
+    for (const QString& config : configFolders)
+        candidates << QDir(config).filePath(QStringLiteral("mwmskt/") + file);
+    return candidates;
+}
 
 DeploymentSettings DeploymentSettings::load(const QStringList& candidates)
 {

@@ -12,6 +12,14 @@ class DeploymentSettings {
     Q_DECLARE_TR_FUNCTIONS(DeploymentSettings)
 
 public:
+    // Where mwmskt.ini is looked for, in order: beside the executable for a
+    // portable install (a folder unpacked anywhere, or on Windows), then in
+    // each configuration folder, the user's before the system's (Qt's
+    // GenericConfigLocation). An executable under /usr was installed by a
+    // package or `make install`: configuration never lives beside it there,
+    // and a file in /usr/bin would silently win over /etc/xdg.
+    static QStringList searchPath(const QString& executableFolder, const QStringList& configFolders);
+
     // Reads the first of the candidate files that exists.
     static DeploymentSettings load(const QStringList& candidates);
 

@@ -11,16 +11,10 @@
 
 namespace {
 
-// A portable install keeps its settings beside the executable; a packaged one
-// in the system's configuration folder (/etc/xdg/mwmskt/ on Linux), which a
-// user's own configuration folder may override.
 QStringList settingsCandidates()
 {
-    const QString file = QStringLiteral("mwmskt.ini");
-    QStringList candidates{QDir(QCoreApplication::applicationDirPath()).filePath(file)};
-    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
-        candidates << QDir(folder).filePath(QStringLiteral("mwmskt/") + file);
-    return candidates;
+    return DeploymentSettings::searchPath(QCoreApplication::applicationDirPath(),
+                                          QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation));
 }
 
 QString homeDataFolder()

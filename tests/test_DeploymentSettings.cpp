@@ -22,6 +22,35 @@ QString writeIni(const QTemporaryDir& dir, const QByteArray& text)
     return path;
 }
 
+// Beside the executable only outside /usr: a packaged client reads /etc/xdg,
+// and nothing in /usr/bin may win over it.
+TEST(DeploymentSettingsTest, TheSearchPathLooksBesideTheExecutableOnlyOutsideUsr)
+{
+    const QStringList config{QStringLiteral("/home/ana/.config"), QStringLiteral("/etc/xdg")};
+    const QStringList configFiles{QStringLiteral("/home/ana/.config/mwmskt/mwmskt.ini"),
+                                  QStringLiteral("/etc/xdg/mwmskt/mwmskt.ini")};
+    const struct {
+        const char* executableFolder;
+        const char* beside; // the file looked for first, beside the executable; null: none
+    } cases[] = {
+        {"/usr/bin", nullptr},
+        {"/usr/local/bin", nullptr},
+        {"/usr", nullptr},
+        {"/usr/lib/../bin/", nullptr},
+        {"/opt/mwmskt", "/opt/mwmskt/mwmskt.ini"},
+        {"/home/ana/mWmsKT/build/release", "/home/ana/mWmsKT/build/release/mwmskt.ini"},
+        {"/usrdata/mwmskt", "/usrdata/mwmskt/mwmskt.ini"},
+        {"C:/Program Files/mWmsKT", "C:/Program Files/mWmsKT/mwmskt.ini"},
+    };
+    for (const auto& c : cases) {
+        QStringList expected = configFiles;
+        if (c.beside != nullptr)
+            expected.prepend(QString::fromUtf8(c.beside));
+        EXPECT_EQ(DeploymentSettings::searchPath(QString::fromUtf8(c.executableFolder), config), expected)
+            << c.executableFolder;
+    }
+}
+
 TEST(DeploymentSettingsTest, ReadsValuesAndNamesWhatIsMissing)
 {
     const QTemporaryDir dir;
