@@ -50,14 +50,17 @@ void fillLargeCompany(const db::ConnectionSettings& settings, int articles, int 
 // q = i div locations, so every pair is distinct.
 void fillLocationLinks(const db::ConnectionSettings& settings, int rows, int articles, int locations)
 {
-    AdminConnection(settings).exec(
-        QStringLiteral("truncate locatie_art;"
-                       "insert into locatie_art (locatie, articol) "
-                       "  select 'L' || lpad((i % %2)::text, 6, '0'), "
-                       "         'ART' || lpad((((i % %2) * 7 + i / %2) % %3)::text, 6, '0') "
-                       "  from generate_series(0, %1 - 1) as i;"
-                       "analyze articol, locatie, locatie_art, doc, doc_poz, doc_poz_marfa_tm;")
-            .arg(rows)
-            .arg(locations)
-            .arg(articles));
+    AdminConnection admin(settings);
+    admin.exec(QStringLiteral("truncate locatie_art;"
+                              "insert into locatie_art (locatie, articol) "
+                              "  select 'L' || lpad((i % %2)::text, 6, '0'), "
+                              "         'ART' || lpad((((i % %2) * 7 + i / %2) % %3)::text, 6, '0') "
+                              "  from generate_series(0, %1 - 1) as i;")
+                   .arg(rows)
+                   .arg(locations)
+                   .arg(articles));
+    // As a site's tables stand once autovacuum has been by: index-only
+    // scans then read no table pages. A statement of its own, outside any
+    // transaction.
+    admin.exec(QStringLiteral("vacuum (analyze) articol, locatie, locatie_art, doc, doc_poz, doc_poz_marfa_tm"));
 }
