@@ -22,6 +22,7 @@
 //       [--terminals 1,10,40] [--scans 100] [--live 10,40] [--live-scans 50]
 //       [--live-seconds 2] [--live-rounds 2] [--watchers 10] [--links 1000000]
 //       [--articles 200000] [--locations 100000] [--lines 300] [--stored-scans 3000]
+//       [--statements]   (after each setup's row, where the server's time went)
 //
 // --terminals 0 or --live 0 leaves that part out.
 
@@ -30,10 +31,13 @@
 #include "devtools/TerminalProcess.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -75,6 +79,7 @@ struct Figures {
     int serverConnections = 0;
     int notStored = 0; // scans the screen did not report stored
     double serverMsPerScan = 0;
+    double serverCpuMsPerScan = 0;
     double terminalMsPerScan = 0;
     ServerTime probes;
     ServerTime reconciliations;
@@ -109,6 +114,64 @@ ServerTime allServerTime(AdminConnection& database)
         "where dbid = (select oid from pg_database where datname = current_database()) "
         "and query not like '%pg_stat_statements%'"));
     return {QByteArray(sums.value(0, 0)).toLongLong(), QByteArray(sums.value(0, 1)).toDouble()};
+}
+
+// Where the server's time went: the statements that took most of it.
+void printTopStatements(AdminConnection& database, int scans)
+{
+    const db::Result top =
+        database.run(QStringLiteral("select calls, total_plan_time, total_exec_time, "
+                                    "       regexp_replace(left(query, 70), '\\s+', ' ', 'g') "
+                                    "from pg_stat_statements "
+                                    "where dbid = (select oid from pg_database where datname = current_database()) "
+                                    "and query not like '%pg_stat_statements%' "
+                                    "order by total_plan_time + total_exec_time desc limit 6"));
+    for (int r = 0; r < top.rows(); ++r) {
+        std::printf("    %7s calls %8.3f ms/scan planning %8.3f ms/scan running  %s\n", top.value(r, 0),
+                    QByteArray(top.value(r, 1)).toDouble() / scans, QByteArray(top.value(r, 2)).toDouble() / scans,
+                    top.value(r, 3));
+    }
+}
+
+// The CPU time the database server's processes have used so far, in ms:
+// the postmaster's own and that of its children, ended (which it waited
+// for) and running. The clock of pg_stat_statements runs while a backend
+// waits for a core too, which on a machine the terminals share is most of it.
+double serverCpuMs(qint64 postmaster)
+{
+    const auto fields = [](const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringList();
+        const QString text = QString::fromLatin1(file.readAll());
+        // After the command's name, which may hold spaces, in parentheses.
+        return text.mid(text.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+    };
+    // From the state on: ppid is 1, utime 11, stime 12, cutime 13, cstime 14.
+    const QStringList own = fields(QStringLiteral("/proc/%1/stat").arg(postmaster));
+    double ticks =
+        own.value(11).toDouble() + own.value(12).toDouble() + own.value(13).toDouble() + own.value(14).toDouble();
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        const QStringList child =
+            pid.toLongLong() > 0 ? fields(QStringLiteral("/proc/%1/stat").arg(pid)) : QStringList();
+        if (child.value(1).toLongLong() == postmaster)
+            ticks += child.value(11).toDouble() + child.value(12).toDouble();
+    }
+    return ticks * 1000 / double(sysconf(_SC_CLK_TCK));
+}
+
+// The server's postmaster: the parent of a backend of ours.
+qint64 postmasterOf(AdminConnection& database)
+{
+    const qint64 backend = database.scalar(QStringLiteral("select pg_backend_pid()")).toLongLong();
+    QFile status(QStringLiteral("/proc/%1/status").arg(backend));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0; // not on this machine
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("PPid:"))
+            return line.mid(5).trimmed().toLongLong();
+    }
+    return 0;
 }
 
 // The CPU time of the terminal processes ended so far, in ms.
@@ -149,7 +212,8 @@ void untilReady(devtools::Terminals& terminals)
     }
 }
 
-Figures run(const db::ConnectionSettings& settings, const Setup& setup, int scans, int lines, int articles)
+Figures run(const db::ConnectionSettings& settings, const Setup& setup, int scans, int lines, int articles,
+            bool showStatements = false)
 {
     // Each setup starts from the document as filled, and with the server's
     // statement times of its own.
@@ -186,7 +250,8 @@ Figures run(const db::ConnectionSettings& settings, const Setup& setup, int scan
             terminal({QStringLiteral("--barcodes"), barcodesOf(t, scans, lines, articles).join(QLatin1Char(','))}));
     }
     Figures figures;
-    const double cpuBefore = childrenCpuMs();
+    const qint64 postmaster = postmasterOf(document);
+    const double cpuBefore = childrenCpuMs(), serverCpuBefore = serverCpuMs(postmaster);
     QElapsedTimer sinceCount;
     sinceCount.start();
     const devtools::TogetherRun together = devtools::runTogether(terminals, kBoundMs, [&] {
@@ -215,7 +280,7 @@ Figures run(const db::ConnectionSettings& settings, const Setup& setup, int scan
     }
     if (!devtools::runTogether(watchers, kBoundMs).finished)
         throw std::runtime_error("the watching terminals did not end in time");
-    const double terminalsMs = childrenCpuMs() - cpuBefore;
+    const double terminalsMs = childrenCpuMs() - cpuBefore, serverMs = serverCpuMs(postmaster) - serverCpuBefore;
     std::vector<double> ms;
     for (const auto& process : terminals) {
         if (!process->succeeded())
@@ -237,7 +302,10 @@ Figures run(const db::ConnectionSettings& settings, const Setup& setup, int scan
     }
     const double stored = double(std::max<size_t>(1, ms.size() - size_t(figures.notStored)));
     figures.serverMsPerScan = allServerTime(document).ms / stored;
+    if (showStatements)
+        printTopStatements(document, int(stored));
     figures.terminalMsPerScan = terminalsMs / stored;
+    figures.serverCpuMsPerScan = postmaster > 0 ? serverMs / stored : 0;
     figures.scansPerSecond = double(ms.size()) * 1000 / double(std::max<qint64>(1, together.scanningMs));
     figures.enterToGrid = timingOf(std::move(ms));
     figures.probes = serverTime(document, kProbeLike);
@@ -247,9 +315,10 @@ Figures run(const db::ConnectionSettings& settings, const Setup& setup, int scan
 
 void printRow(const Setup& setup, const Figures& figures)
 {
-    std::printf("%-8s %9d %10.1f %10.2f %10.2f %11d %10d %15.2f %17.2f\n", setup.route, setup.terminals,
+    std::printf("%-8s %9d %10.1f %10.2f %10.2f %11d %10d %15.2f %15.2f %17.2f\n", setup.route, setup.terminals,
                 figures.scansPerSecond, figures.enterToGrid.medianMs, figures.enterToGrid.p95Ms,
-                figures.serverConnections, figures.notStored, figures.serverMsPerScan, figures.terminalMsPerScan);
+                figures.serverConnections, figures.notStored, figures.serverMsPerScan, figures.serverCpuMsPerScan,
+                figures.terminalMsPerScan);
     std::fflush(stdout);
 }
 
@@ -345,10 +414,12 @@ int main(int argc, char* argv[])
             }
         }
         if (!setups.empty())
-            std::printf("%-8s %9s %10s %10s %10s %11s %10s %15s %17s\n", "route", "terminals", "scans/s", "median ms",
-                        "p95 ms", "server conn", "not stored", "server ms/scan", "terminal ms/scan");
+            std::printf("%-8s %9s %10s %10s %10s %11s %10s %15s %15s %17s\n", "route", "terminals", "scans/s",
+                        "median ms", "p95 ms", "server conn", "not stored", "server ms/scan", "server CPU ms",
+                        "terminal ms/scan");
+        const bool showStatements = args.contains(QStringLiteral("--statements"));
         for (const Setup& setup : setups)
-            printRow(setup, run(settings, setup, scans, lines, articles));
+            printRow(setup, run(settings, setup, scans, lines, articles, showStatements));
 
         if (liveCounts.empty())
             return 0;

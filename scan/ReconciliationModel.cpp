@@ -1,5 +1,6 @@
 #include "scan/ReconciliationModel.h"
 
+#include "scan/Quantity.h"
 #include "scan/Reconciliation.h"
 
 #include <QColor>
@@ -89,6 +90,15 @@ bool ReconciliationModel::merge(const db::Result& changed)
             return false;
     }
 
+    // The document's expected total, which the read carries; the sender
+    // reads the whole document when it is not the one shown.
+    const int expectedTotal = dsViewScanareStoc.columnIndex(QStringLiteral("sum_cant"));
+    const int readTotal = changed.columnIndex("sum_cant");
+    const QVariant expected = readTotal < 0 || changed.rows() == 0 ? dsViewScanareStoc.value(0, expectedTotal)
+                              : changed.isNull(0, readTotal)
+                                  ? QVariant()
+                                  : QVariant(QByteArray(changed.value(0, readTotal)).toDouble());
+
     emit aboutToLoad();
     // Rows of a changed barcode that the server no longer has for it go;
     // from the bottom, so the rows above keep their places.
@@ -102,16 +112,13 @@ bool ReconciliationModel::merge(const db::Result& changed)
         if (!barcode.isNull() && ofChanged && !kept)
             dsViewScanareStoc.replaceRows(row, 1, changed, {});
     }
-    const int expectedTotal = dsViewScanareStoc.columnIndex(QStringLiteral("sum_cant"));
-    const QVariant expected = dsViewScanareStoc.value(0, expectedTotal);
     for (const int r : rows) {
         bool found = false;
         const int at = placeOf(text(r, articleColumn), text(r, barcodeColumn), found);
         dsViewScanareStoc.replaceRows(at, found ? 1 : 0, changed, {r});
     }
-    // The totals stand on every row: the expected one is the document's,
-    // which scans do not change; the scanned one adds up the rows, hidden
-    // ones holding none.
+    // The totals stand on every row; the scanned one adds up the rows,
+    // hidden ones holding none.
     const int scannedColumn = dsViewScanareStoc.columnIndex(QStringLiteral("cant_scanata"));
     double scanned = 0;
     bool anyScanned = false;
@@ -172,10 +179,7 @@ double ReconciliationModel::scannedTotal() const
 bool ReconciliationModel::totalsEqual() const
 {
     // The totals stand on every row; no row, or an empty total, reads as 0.
-    // Sums of tenths are not exact in binary, and the server adds up in its
-    // own order: 30 scans of 0.1 against 3 are equal.
-    const double expected = expectedTotal(), scanned = scannedTotal();
-    return std::abs(expected - scanned) <= 1e-9 * std::max({1.0, std::abs(expected), std::abs(scanned)});
+    return sameQuantity(expectedTotal(), scannedTotal());
 }
 
 QString ReconciliationModel::articleOf(const QString& barcode) const
@@ -213,7 +217,7 @@ QBrush ReconciliationModel::tint(int row) const
         return {};
     if (expected.isNull())
         return kUnexpected;
-    if (scanned.toDouble() == expected.toDouble())
+    if (sameQuantity(scanned.toDouble(), expected.toDouble()))
         return kDone;
     return scanned.toDouble() > expected.toDouble() ? kOver : QBrush();
 }

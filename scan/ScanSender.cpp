@@ -2,6 +2,7 @@
 
 #include "platform/db/SqlResource.h"
 #include "scan/Gs1.h"
+#include "scan/Quantity.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -86,6 +87,7 @@ void ScanSender::watch(ScanServer server, DocumentKey document, db::Statement re
     // scan stored between that read and this look would be missed.
     seen_.reset();
     shown_.reset();
+    expectedTotal_.reset();
     gridReadAt_ = {};
     startProbing();
 }
@@ -113,6 +115,9 @@ void ScanSender::startProbing()
 
 void ScanSender::refresh()
 {
+    // The screen could not place what was read: until the whole document is
+    // read again, each scan's read is of the whole document.
+    shown_.reset();
     refreshWanted_ = watched_.has_value();
     sendDue();
 }
@@ -418,6 +423,18 @@ db::Statement ScanSender::gridReadAfterScan(Link& link, bool& changedOnly) const
     return read.statement();
 }
 
+bool ScanSender::linesChanged(const db::Result& changed) const
+{
+    const int total = changed.columnIndex("sum_cant");
+    const auto read = [&] {
+        return changed.isNull(0, total) ? std::optional<double>() : QByteArray(changed.value(0, total)).toDouble();
+    };
+    if (!expectedTotal_ || total < 0 || changed.rows() == 0)
+        return true;
+    const std::optional<double> now = read();
+    return now.has_value() != expectedTotal_->has_value() || (now && !sameQuantity(*now, **expectedTotal_));
+}
+
 void ScanSender::remember(const GridRead& read)
 {
     if (!read.rows) {
@@ -425,6 +442,9 @@ void ScanSender::remember(const GridRead& read)
         return;
     }
     const db::Result& rows = *read.rows;
+    if (const int total = rows.columnIndex("sum_cant"); total >= 0 && rows.rows() > 0)
+        expectedTotal_ = rows.isNull(0, total) ? std::optional<double>()
+                                               : std::optional(QByteArray(rows.value(0, total)).toDouble());
     const int barcode = rows.columnIndex("cod_bare"), quantity = rows.columnIndex("cant_scanata");
     if (!read.changedOnly) {
         // No row, no totals: the next read is whole again.
@@ -458,7 +478,7 @@ void ScanSender::bindDocument(db::SqlStatement& statement, const DocumentKey& do
 bool ScanSender::Figures::matches(const Figures& other) const
 {
     // The server adds up in its own order: the sums may differ in the last digits.
-    return rows == other.rows && std::abs(quantity - other.quantity) <= 1e-9 * std::max(1.0, std::abs(quantity));
+    return rows == other.rows && sameQuantity(quantity, other.quantity);
 }
 
 ScanSender::Step ScanSender::send(Link& link, JournalScan& scan)
@@ -507,8 +527,12 @@ ScanSender::Step ScanSender::send(Link& link, JournalScan& scan)
                           written.readError ? nullptr : std::make_shared<const db::Result>(std::move(written.read)),
                           written.readError ? written.readError->message() : QString()};
             read.changedOnly = changedOnly;
-            remember(read);
-            emit gridRead(read);
+            if (read.changedOnly && read.rows && linesChanged(*read.rows)) {
+                readGrid(link, false); // the office changed the lines: the whole document
+            } else {
+                remember(read);
+                emit gridRead(read);
+            }
         }
         return Step::Advanced;
     } catch (const db::InDoubtError& e) {

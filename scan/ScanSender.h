@@ -179,6 +179,9 @@ private:
     db::Statement gridReadAfterScan(Link& link, bool& changedOnly) const;
     // A grid read reached the screen: what it shows now.
     void remember(const GridRead& read);
+    // Whether the document's expected total, read with the changed rows,
+    // is not the one the grid shows: the office changed its lines.
+    bool linesChanged(const db::Result& changed) const;
     static void bindDocument(db::SqlStatement& statement, const DocumentKey& document);
     void startProbing();
     // Asks whether the watched document changed, and reads its grid if it did.
@@ -214,6 +217,8 @@ private:
     // shows; none until the whole document was read with a row to carry its
     // totals.
     std::optional<std::map<QString, double>> shown_;
+    // The expected total the grid shows (itself empty when no line counts).
+    std::optional<std::optional<double>> expectedTotal_;
     // When the watched document's grid was last read, with a scan of ours
     // or by a look: a grid younger than the interval needs no look.
     Clock::time_point gridReadAt_{};

@@ -4,6 +4,7 @@
 #include "platform/db/SqlResource.h"
 #include "platform/Error.h"
 #include "scan/Gs1.h"
+#include "scan/Quantity.h"
 #include "scan/ScanQueue.h"
 
 #include <QLocale>
@@ -133,6 +134,7 @@ void ScanSession::start()
     lastScanFresh_ = false;
     typed_.clear();
     lastStoredBarcode_.clear();
+    wholeWanted_ = false;
     heldBack_ = scans_.offline();
     scans_.setConnectionSettings(dmCon_.conNuv.settings());
     readNews();
@@ -351,8 +353,14 @@ void ScanSession::gridRead(const GridRead& read)
     try {
         if (!read.changedOnly) {
             reconciliation_.load(*read.rows, read.live);
-        } else if (!reconciliation_.merge(*read.rows)) {
-            scans_.refresh(); // the whole document, which says where each row goes
+            wholeWanted_ = false;
+        } else if (wholeWanted_ || !reconciliation_.merge(*read.rows)) {
+            // Rows the grid could not place: what was read after them is
+            // relative to them, and waits for the whole document, which
+            // says where each row goes.
+            if (!wholeWanted_)
+                scans_.refresh();
+            wholeWanted_ = true;
             return;
         }
         checkCompletion();
@@ -438,7 +446,7 @@ void ScanSession::markPrinted()
             PgSQL1.statement(), reconciliation_.dsViewScanareStoc.selectStatement(), [&](const db::Result& rows) {
                 const double expected = firstRowNumber(rows, QStringLiteral("sum_cant"));
                 const double scanned = firstRowNumber(rows, QStringLiteral("sum_cant_scanata"));
-                if (expected != scanned)
+                if (!sameQuantity(expected, scanned))
                     objection = tr("The document is not complete on the server: %1 expected, %2 scanned. It was not "
                                    "marked printed.")
                                     .arg(QLocale().toString(expected, 'g', 15), QLocale().toString(scanned, 'g', 15));

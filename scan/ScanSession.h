@@ -148,5 +148,8 @@ private:
     bool lastScanFresh_ = false;     // no key pressed since, and sent at once
     bool heldBack_ = false;          // the scans were held back when last told
     std::map<qint64, double> typed_; // the box's value for each scan of this visit
-    QString lastStoredBarcode_;      // the row the grid shows current once read
+    // A read of changed rows could not be merged: the grid waits for the
+    // whole document.
+    bool wholeWanted_ = false;
+    QString lastStoredBarcode_; // the row the grid shows current once read
 };

@@ -57,6 +57,15 @@ rows as (
                          and doc_poz.articol  = articol.articol
                          and articol.da_nu_stocabil) as expected on true
 ),
+expected_total as (
+    select sum(abs(doc_poz.cant)) as sum_cant
+    from doc_poz
+    join articol on articol.articol = doc_poz.articol
+    where articol.da_nu_stocabil
+      and doc_poz.data_doc = :pDataDoc
+      and doc_poz.tip_doc  = :pTipDoc
+      and doc_poz.nr_doc   = :pNrDoc
+),
 figures as (
     select coalesce(sum(scans), 0) as scans,
            coalesce(sum(cant_scanata), 0) as quantity
@@ -72,10 +81,17 @@ select :pDataDoc as data_doc,
        rows.locatie,
        rows.cant_scanata is not null
            or (rows.cant is not null and :pTipDoc not in ('NIR', 'NP')) as shown,
+       expected_total.sum_cant,
        figures.scans,
        figures.quantity,
-       current_setting('lc_collate') in ('C', 'POSIX', 'C.UTF-8', 'C.utf8') as byte_order
+       -- the provider is named from PostgreSQL 15 on; before, it was libc
+       (select coalesce(to_jsonb(d) ->> 'datlocprovider', 'c') = 'c'
+               and d.datcollate in ('C', 'POSIX', 'C.UTF-8', 'C.utf8')
+               and pg_encoding_to_char(d.encoding) = 'UTF8'
+        from pg_database as d
+        where d.datname = current_database()) as byte_order
 from figures
+cross join expected_total
 left join rows on true
 order by rows.articol,
          rows.cod_bare

@@ -4,6 +4,7 @@
 #include "platform/ui/DataGrid.h"
 #include "tests/harness/TestDatabase.h"
 
+#include <QAbstractItemModelTester>
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -271,6 +272,8 @@ TEST_F(QueryTest, RowsReplacedInPlaceKeepTheGridsRowAndScroll)
     q.setSql(QStringLiteral("select moneda, discontinued from moneda order by moneda"));
     q.open();
     DataGrid grid(q, {{QStringLiteral("moneda")}}, nullptr);
+    // Every signal the model sends is checked against its rows as it goes.
+    const QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     grid.resize(200, 150);
     grid.show();
     q.setCurrentRow(40);
@@ -301,6 +304,11 @@ TEST_F(QueryTest, RowsReplacedInPlaceKeepTheGridsRowAndScroll)
     EXPECT_EQ(grid.model()->rowCount(), 60);
     EXPECT_EQ(q.currentValue(QStringLiteral("moneda")), QVariant(QStringLiteral("X40")));
     EXPECT_EQ(resets.size(), 0);
+
+    // The operator's own row goes: the one after it stands in its place.
+    q.replaceRows(40, 1, read, {});
+    EXPECT_EQ(q.currentRow(), 40);
+    EXPECT_EQ(grid.model()->rowCount(), 59);
 }
 
 } // namespace

@@ -261,11 +261,14 @@ insert into locatie values ('A-01', 'M1'), ('A-02', 'M1'), ('Z-09', 'M2');
 insert into locatie_art values ('A-02', 'Apa'), ('A-01', 'Apa'), ('Z-09', 'Apa'), ('A-01', 'Ceai'), ('A-02', 'Ou');
 insert into doc (data_doc, tip_doc, nr_doc, eu_punct_lucru, magazie_sursa, se_opreste_scanarea) values
   ('2024-03-05', 'AVZ', '3', 'PL1', 'M1', true),
+  ('2024-03-05', 'NIR', '3', 'PL1', 'M1', true),
   ('2024-03-05', 'AVZ', '4', 'PL1', 'M1', true);
 insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant) values
   ('2024-03-05', 'AVZ', '3', 'Apa', 2), ('2024-03-05', 'AVZ', '3', 'Cafea', 1),
   ('2024-03-05', 'AVZ', '3', 'Dulce', -3), ('2024-03-05', 'AVZ', '3', 'Dulce', 1),
   ('2024-03-05', 'AVZ', '3', 'Zahar', 1),
+  ('2024-03-05', 'NIR', '3', 'Apa', 2), ('2024-03-05', 'NIR', '3', 'Cafea', 1),
+  ('2024-03-05', 'NIR', '3', 'Dulce', -3), ('2024-03-05', 'NIR', '3', 'Zahar', 1),
   ('2024-03-05', 'AVZ', '4', 'Apa', 1), ('2024-03-05', 'AVZ', '4', 'Bere', 2);
 )sql"));
         // A look for others' scans, were one to come between two scans, is
@@ -302,18 +305,24 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant) values
         whole.open();
         return rowsOf(whole);
     }
-    void scanElsewhere(const QString& barcode, double quantity) const
+    void scanElsewhere(const DocumentKey& key, const QString& barcode, double quantity) const
     {
         f.company.exec(QStringLiteral("insert into doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, emitent, cod_bare, "
-                                      "cant, id_terminal) values ('2024-03-05', 'AVZ', '3', 'Ion', '%1', %2, 't2')")
-                           .arg(barcode)
+                                      "cant, id_terminal) values ('2024-03-05', '%1', '%2', 'Ion', '%3', %4, 't2')")
+                           .arg(key.type, key.number, barcode)
                            .arg(quantity));
     }
 
     std::vector<bool> changedOnly; // of each grid read with a scan, in turn
 };
 
-TEST_F(GridIdentityTest, AfterEachScanTheGridIsTheWholeDocument)
+// On a document that lists every expected article and on one that lists
+// only what was scanned.
+class RandomRunTest : public GridIdentityTest, public ::testing::WithParamInterface<const char*> {};
+INSTANTIATE_TEST_SUITE_P(Documents, RandomRunTest, ::testing::Values("AVZ", "NIR"),
+                         [](const auto& param) { return std::string(param.param); });
+
+TEST_P(RandomRunTest, AfterEachScanTheGridIsTheWholeDocument)
 {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
@@ -321,42 +330,64 @@ TEST_F(GridIdentityTest, AfterEachScanTheGridIsTheWholeDocument)
     const QStringList barcodes{QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3"),
                                QStringLiteral("B4"), QStringLiteral("B5"), QStringLiteral("NECUNOSCUT")};
     const auto any = [&](const QStringList& list) { return list[int(random() % unsigned(list.size()))]; };
+    const DocumentKey scanned{document.date, QString::fromLatin1(GetParam()), document.number};
+    const QString key = QStringLiteral("tip_doc = '%1' and nr_doc = '3'").arg(scanned.type);
 
-    open(document, true);
-    int ownScans = 0;
+    open(scanned, true);
+    int wholeReads = 1; // the first scan's, after the document opened
     for (int step = 0; step < 40; ++step) {
         SCOPED_TRACE(step);
-        switch (random() % 4) {
-        case 0:
-            scanElsewhere(any(barcodes), double(random() % 3) - 1); // -1, 0 or 1
-            [[fallthrough]];                                        // one of ours after it, which sees it
-        case 1:
-        case 2:
-            session->scan(any(barcodes), double(1 + random() % 2));
-            ++ownScans;
+        switch (random() % 6) {
+        case 0:                                                              // another terminal's scan
+            scanElsewhere(scanned, any(barcodes), double(random() % 3) - 1); // -1, 0 or 1
             break;
-        default: {
-            const std::vector<JournalScan> mine = f.app().scans.scansOfDocument(session->server(), document);
-            std::vector<JournalScan> undoable;
-            std::copy_if(mine.begin(), mine.end(), std::back_inserter(undoable), [&](const JournalScan& scan) {
-                return scan.quantity > 0 && std::none_of(mine.begin(), mine.end(), [&](const JournalScan& other) {
-                           return other.reverses == scan.id;
-                       });
-            });
-            if (undoable.empty())
-                continue;
+        case 1: // the office takes another terminal's scans of a barcode away
+            f.company.exec(
+                QStringLiteral("delete from doc_poz_marfa_tm where %1 and emitent = 'Ion' and cod_bare = '%2'")
+                    .arg(key, any(barcodes)));
+            break;
+        case 2: // the office changes a line, and so the expected total
+            f.company.exec(QStringLiteral("update doc_poz set cant = cant + 1 where %1 and articol = 'Apa'").arg(key));
+            ++wholeReads;
+            break;
+        default:
+            break;
+        }
+        // Then one of ours, which sees it: a scan, or an undoing of one.
+        const std::vector<JournalScan> mine = f.app().scans.scansOfDocument(session->server(), scanned);
+        std::vector<JournalScan> undoable;
+        std::copy_if(mine.begin(), mine.end(), std::back_inserter(undoable), [&](const JournalScan& scan) {
+            return scan.quantity > 0 && std::none_of(mine.begin(), mine.end(), [&](const JournalScan& other) {
+                       return other.reverses == scan.id;
+                   });
+        });
+        if (random() % 4 == 0 && !undoable.empty())
             EXPECT_EQ(session->undo(undoable[random() % undoable.size()]), QString());
-            break;
-        }
-        }
+        else
+            session->scan(any(barcodes), double(1 + random() % 2));
         ASSERT_TRUE(waitQuiet());
-        ASSERT_EQ(rowsOf(session->reconciliation().dsViewScanareStoc), wholeDocument(document));
+        ASSERT_EQ(rowsOf(session->reconciliation().dsViewScanareStoc), wholeDocument(scanned));
     }
-    // All but the first read after the document opened were of the rows
-    // that changed.
-    ASSERT_GE(ownScans, 2);
+    // The others were reads of the rows that changed.
     EXPECT_FALSE(changedOnly.front());
-    EXPECT_EQ(std::count(changedOnly.begin(), changedOnly.end(), false), 1);
+    EXPECT_EQ(std::count(changedOnly.begin(), changedOnly.end(), false), wholeReads);
+    EXPECT_GT(changedOnly.size(), size_t(wholeReads));
+}
+
+// 30 scans of 0.1 against 3 expected complete the document, which the
+// server then agrees to mark printed.
+TEST_F(GridIdentityTest, TenthsAddUpToAWholeWithinRounding)
+{
+    f.company.exec(QStringLiteral("update doc_poz set cant = 3 where nr_doc = '4' and articol = 'Apa';"
+                                  "delete from doc_poz where nr_doc = '4' and articol = 'Bere';"));
+    const DocumentKey small{QDate(2024, 3, 5), QStringLiteral("AVZ"), QStringLiteral("4")};
+    open(small, true);
+    for (int i = 0; i < 30; ++i)
+        session->scan(QStringLiteral("B1"), 0.1);
+    ASSERT_TRUE(waitQuiet());
+    EXPECT_EQ(completions, 1);
+    EXPECT_NO_THROW(session->markPrinted());
+    EXPECT_EQ(printed(small), QStringLiteral("t"));
 }
 
 // The scan that completes a document is seen complete from the rows it

@@ -283,6 +283,7 @@ create table if not exists locatie (
 
 -- A warehouse's locations from the index alone, as the reconciliation reads them.
 create index if not exists locatie_magazie_locatie_idx on locatie (magazie, locatie);
+drop index if exists locatie_magazie_idx; -- the one above serves its readers
 
 -- Articles. The barcode is not unique: two articles may share one, and the
 -- reconciliation then shows a scan under both.
@@ -351,6 +352,7 @@ create table if not exists doc_poz (
 -- A document's lines, and an article's among them, with their quantities:
 -- the reconciliation reads them from the index alone.
 create index if not exists doc_poz_doc_articol_idx on doc_poz (data_doc, tip_doc, nr_doc, articol) include (cant);
+drop index if exists doc_poz_doc_idx;
 
 -- Scanned goods, one row per scan. The client never supplies id_tranz; the
 -- server fills it. No foreign keys: a scan of any barcode is stored.
@@ -374,6 +376,7 @@ alter sequence doc_poz_marfa_tm_id_tranz_seq owned by doc_poz_marfa_tm.id_tranz;
 -- alone: what a scan changed is found by adding them up at every scan.
 create index if not exists doc_poz_marfa_tm_doc_cod_bare_idx
     on doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, cod_bare) include (cant);
+drop index if exists doc_poz_marfa_tm_doc_idx; -- every insert would keep both
 
 -- Whether a document may be listed; named by a client query that no screen
 -- opens. Ours: true when the document exists and has been marked printed.
