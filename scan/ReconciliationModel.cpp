@@ -90,14 +90,10 @@ bool ReconciliationModel::merge(const db::Result& changed)
             return false;
     }
 
-    // The document's expected total, which the read carries; the sender
-    // reads the whole document when it is not the one shown.
+    // The expected total is the document's, which scans do not change (the
+    // sender reads the whole document when the office changes its lines).
     const int expectedTotal = dsViewScanareStoc.columnIndex(QStringLiteral("sum_cant"));
-    const int readTotal = changed.columnIndex("sum_cant");
-    const QVariant expected = readTotal < 0 || changed.rows() == 0 ? dsViewScanareStoc.value(0, expectedTotal)
-                              : changed.isNull(0, readTotal)
-                                  ? QVariant()
-                                  : QVariant(QByteArray(changed.value(0, readTotal)).toDouble());
+    const QVariant expected = dsViewScanareStoc.value(0, expectedTotal);
 
     emit aboutToLoad();
     // Rows of a changed barcode that the server no longer has for it go;

@@ -86,8 +86,8 @@ void ScanSender::watch(ScanServer server, DocumentKey document, db::Statement re
     // The screen read the grid itself: the first look reads it again, or a
     // scan stored between that read and this look would be missed.
     seen_.reset();
+    lines_.reset();
     shown_.reset();
-    expectedTotal_.reset();
     gridReadAt_ = {};
     startProbing();
 }
@@ -409,8 +409,12 @@ void ScanSender::countOwn(const JournalScan& scan)
 db::Statement ScanSender::gridReadAfterScan(Link& link, bool& changedOnly) const
 {
     changedOnly = shown_.has_value();
-    if (!changedOnly)
-        return watched_->read;
+    if (!changedOnly) {
+        // The figures first, then the whole document: what changes between
+        // the two is read again with the next scan, and none is missed.
+        bindDocument(*link.probe, watched_->document);
+        return link.probe->statement();
+    }
     QStringList barcodes, quantities;
     for (const auto& [barcode, quantity] : *shown_) {
         barcodes << barcode;
@@ -425,14 +429,8 @@ db::Statement ScanSender::gridReadAfterScan(Link& link, bool& changedOnly) const
 
 bool ScanSender::linesChanged(const db::Result& changed) const
 {
-    const int total = changed.columnIndex("sum_cant");
-    const auto read = [&] {
-        return changed.isNull(0, total) ? std::optional<double>() : QByteArray(changed.value(0, total)).toDouble();
-    };
-    if (!expectedTotal_ || total < 0 || changed.rows() == 0)
-        return true;
-    const std::optional<double> now = read();
-    return now.has_value() != expectedTotal_->has_value() || (now && !sameQuantity(*now, **expectedTotal_));
+    // None known yet: this read is the first after the whole document.
+    return lines_ && !lines_->sameLines(figuresOf(changed));
 }
 
 void ScanSender::remember(const GridRead& read)
@@ -442,9 +440,6 @@ void ScanSender::remember(const GridRead& read)
         return;
     }
     const db::Result& rows = *read.rows;
-    if (const int total = rows.columnIndex("sum_cant"); total >= 0 && rows.rows() > 0)
-        expectedTotal_ = rows.isNull(0, total) ? std::optional<double>()
-                                               : std::optional(QByteArray(rows.value(0, total)).toDouble());
     const int barcode = rows.columnIndex("cod_bare"), quantity = rows.columnIndex("cant_scanata");
     if (!read.changedOnly) {
         // No row, no totals: the next read is whole again.
@@ -452,10 +447,8 @@ void ScanSender::remember(const GridRead& read)
         if (rows.rows() == 0)
             return;
         shown_.emplace();
-    } else if (const int scans = rows.columnIndex("scans"); scans >= 0) {
-        // It saw every scan of the document, as a probe would.
-        seen_ = Figures{QByteArray(rows.value(0, scans)).toLongLong(),
-                        QByteArray(rows.value(0, rows.columnIndex("quantity"))).toDouble()};
+    } else {
+        seen_ = lines_ = figuresOf(rows); // it saw every scan and line, as a look would
     }
     for (int r = 0; r < rows.rows(); ++r) {
         if (rows.isNull(r, barcode))
@@ -478,7 +471,19 @@ void ScanSender::bindDocument(db::SqlStatement& statement, const DocumentKey& do
 bool ScanSender::Figures::matches(const Figures& other) const
 {
     // The server adds up in its own order: the sums may differ in the last digits.
-    return rows == other.rows && sameQuantity(quantity, other.quantity);
+    return rows == other.rows && sameQuantity(quantity, other.quantity) && sameLines(other);
+}
+
+bool ScanSender::Figures::sameLines(const Figures& other) const
+{
+    return lines == other.lines && sameQuantity(linesSum, other.linesSum);
+}
+
+ScanSender::Figures ScanSender::figuresOf(const db::Result& read)
+{
+    const auto number = [&](const char* column) { return QByteArray(read.value(0, read.columnIndex(column))); };
+    return {number("scans").toLongLong(), number("quantity").toDouble(), number("lines").toLongLong(),
+            number("lines_sum").toDouble()};
 }
 
 ScanSender::Step ScanSender::send(Link& link, JournalScan& scan)
@@ -527,8 +532,11 @@ ScanSender::Step ScanSender::send(Link& link, JournalScan& scan)
                           written.readError ? nullptr : std::make_shared<const db::Result>(std::move(written.read)),
                           written.readError ? written.readError->message() : QString()};
             read.changedOnly = changedOnly;
-            if (read.changedOnly && read.rows && linesChanged(*read.rows)) {
-                readGrid(link, false); // the office changed the lines: the whole document
+            if (read.rows && (!changedOnly || linesChanged(*read.rows))) {
+                // Figures only, or the office changed the lines: the whole
+                // document, read after the lines it is compared with.
+                lines_ = figuresOf(*read.rows);
+                readGrid(link, false);
             } else {
                 remember(read);
                 emit gridRead(read);
@@ -666,7 +674,7 @@ void ScanSender::probeWatched()
             reached();
             emit probed(changed);
             if (changed) {
-                seen_ = now;
+                seen_ = lines_ = now;
                 readGrid(link, true);
             }
         }
@@ -686,8 +694,7 @@ ScanSender::Figures ScanSender::figures(Link& link)
     db::SqlStatement& probe = *link.probe;
     bindDocument(probe, watched_->document);
     const db::Statement statement = probe.statement();
-    const db::Result answer = link.connection->read(statement.sql, statement.params);
-    return {QByteArray(answer.value(0, 0)).toLongLong(), QByteArray(answer.value(0, 1)).toDouble()};
+    return figuresOf(link.connection->read(statement.sql, statement.params));
 }
 
 void ScanSender::readWatched()
@@ -701,9 +708,10 @@ void ScanSender::readWatched()
         return;
     }
     try {
-        seen_ = figures(link);
+        seen_ = lines_ = figures(link);
     } catch (const db::DbError&) {
         seen_.reset(); // the grid's read below tells why
+        lines_.reset();
     }
     readGrid(link, false);
 }

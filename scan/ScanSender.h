@@ -130,12 +130,18 @@ private:
         int pauseMs = 0;
         Clock::time_point askAt{};
     };
-    // What changes with every scan of a document, whoever makes it.
+    // What changes with every scan of a document, whoever makes it, and
+    // with the office's edits of its lines.
     struct Figures {
         qint64 rows = 0;
         double quantity = 0;
+        qint64 lines = 0;
+        double linesSum = 0; // each line's quantity weighed by its article
         bool matches(const Figures& other) const;
+        bool sameLines(const Figures& other) const;
     };
+    // From a read's first row: scans, quantity, lines, lines_sum.
+    static Figures figuresOf(const db::Result& read);
 
     // Opens the journal if it is not open (a damaged one is set aside);
     // false when it cannot be.
@@ -175,12 +181,12 @@ private:
     void countOwn(const JournalScan& scan);
     // What the watched document's grid is read with, after a scan of it:
     // the rows that changed since the last read, or, with no read to
-    // compare with, the whole document.
+    // compare with, the figures, and the whole document after them.
     db::Statement gridReadAfterScan(Link& link, bool& changedOnly) const;
     // A grid read reached the screen: what it shows now.
     void remember(const GridRead& read);
-    // Whether the document's expected total, read with the changed rows,
-    // is not the one the grid shows: the office changed its lines.
+    // Whether the document's lines, as read with the changed rows, are not
+    // those the grid was read with: the office changed them.
     bool linesChanged(const db::Result& changed) const;
     static void bindDocument(db::SqlStatement& statement, const DocumentKey& document);
     void startProbing();
@@ -213,12 +219,13 @@ private:
     // The watched document's figures as its grid on screen shows them;
     // none until read.
     std::optional<Figures> seen_;
+    // The document's lines as the grid was read with them: the office
+    // changed them when a read after a scan finds others.
+    std::optional<Figures> lines_;
     // The scanned quantity of each barcode the watched document's grid
     // shows; none until the whole document was read with a row to carry its
     // totals.
     std::optional<std::map<QString, double>> shown_;
-    // The expected total the grid shows (itself empty when no line counts).
-    std::optional<std::optional<double>> expectedTotal_;
     // When the watched document's grid was last read, with a scan of ours
     // or by a look: a grid younger than the interval needs no look.
     Clock::time_point gridReadAt_{};

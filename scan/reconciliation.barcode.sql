@@ -57,14 +57,13 @@ rows as (
                          and doc_poz.articol  = articol.articol
                          and articol.da_nu_stocabil) as expected on true
 ),
-expected_total as (
-    select sum(abs(doc_poz.cant)) as sum_cant
+lines as (
+    select count(*) as lines,
+           coalesce(sum(abs(cant) * hashtext(coalesce(articol, ''))), 0) as lines_sum
     from doc_poz
-    join articol on articol.articol = doc_poz.articol
-    where articol.da_nu_stocabil
-      and doc_poz.data_doc = :pDataDoc
-      and doc_poz.tip_doc  = :pTipDoc
-      and doc_poz.nr_doc   = :pNrDoc
+    where data_doc = :pDataDoc
+      and tip_doc  = :pTipDoc
+      and nr_doc   = :pNrDoc
 ),
 figures as (
     select coalesce(sum(scans), 0) as scans,
@@ -81,9 +80,10 @@ select :pDataDoc as data_doc,
        rows.locatie,
        rows.cant_scanata is not null
            or (rows.cant is not null and :pTipDoc not in ('NIR', 'NP')) as shown,
-       expected_total.sum_cant,
        figures.scans,
        figures.quantity,
+       lines.lines,
+       lines.lines_sum,
        -- the provider is named from PostgreSQL 15 on; before, it was libc
        (select coalesce(to_jsonb(d) ->> 'datlocprovider', 'c') = 'c'
                and d.datcollate in ('C', 'POSIX', 'C.UTF-8', 'C.utf8')
@@ -91,7 +91,7 @@ select :pDataDoc as data_doc,
         from pg_database as d
         where d.datname = current_database()) as byte_order
 from figures
-cross join expected_total
+cross join lines
 left join rows on true
 order by rows.articol,
          rows.cod_bare

@@ -348,7 +348,7 @@ TEST_P(RandomRunTest, AfterEachScanTheGridIsTheWholeDocument)
             break;
         case 2: // the office changes a line, and so the expected total
             f.company.exec(QStringLiteral("update doc_poz set cant = cant + 1 where %1 and articol = 'Apa'").arg(key));
-            ++wholeReads;
+            wholeReads += step > 0; // before the first scan, its whole read sees it
             break;
         default:
             break;
