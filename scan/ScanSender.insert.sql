@@ -20,7 +20,9 @@ select :pDataDoc, :pTipDoc, :pNrDoc, :pEmitent,
                  order by f.n
                  limit 1),
                 :pCodBare),
-       case when exists (select 1 from as_typed) then :pCantTastata else :pCant end,
+       case when exists (select 1 from as_typed) then :pCantTastata::double precision
+            else :pCant::double precision
+       end,
        :pIdTerminal
 returning cod_bare, id_tranz, cant,
           exists (select 1 from articol where articol.cod_bare = doc_poz_marfa_tm.cod_bare)
