@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QtDebug>
 
+#include <algorithm>
 #include <array>
 #include <sqlite3.h>
 #include <utility>
@@ -237,24 +238,33 @@ bool ScanJournal::hasMoved() const
     return sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
 }
 
+bool ScanJournal::hasColumn(const char* column)
+{
+    Statement columns(*this, "hasColumn");
+    columns.bind(1, QString::fromLatin1(column));
+    return columns.next() && columns.integer(0) > 0;
+}
+
 void ScanJournal::upgrade()
 {
-    const char* const failed = QT_TRANSLATE_NOOP("ScanJournal", "The scan journal %1 could not be upgraded: %2");
-    // Left open when a step fails: the journal closes, and rolls it back.
-    runScript("upgradeBegin", failed);
     // The columns later versions added, and the statement that adds each
     // (or a few together).
-    for (const auto& [column, adding] :
-         {std::pair{"reverses", "addReverses"}, std::pair{"gtin", "addGtin"}, std::pair{"txid_server", "addTxidServer"},
-          std::pair{"row_key", "addRowKey"}, std::pair{"typed", "addLabel"}}) {
-        bool present = false;
-        {
-            Statement columns(*this, "hasColumn");
-            columns.bind(1, QString::fromLatin1(column));
-            present = columns.next() && columns.integer(0) > 0;
-        }
-        if (!present)
-            runScript(adding, failed);
+    const std::array<std::pair<const char*, const char*>, 5> added{{{"reverses", "addReverses"},
+                                                                    {"gtin", "addGtin"},
+                                                                    {"txid_server", "addTxidServer"},
+                                                                    {"row_key", "addRowKey"},
+                                                                    {"typed", "addLabel"}}};
+    const auto present = [this](const auto& step) { return hasColumn(step.first); };
+    if (std::all_of(added.begin(), added.end(), present))
+        return;
+    const char* const failed = QT_TRANSLATE_NOOP("ScanJournal", "The scan journal %1 could not be upgraded: %2");
+    // Looked at again once this copy alone may write: another may have
+    // upgraded it meanwhile. Left open when a step fails, the transaction
+    // is rolled back as the journal closes.
+    runScript("upgradeBegin", failed);
+    for (const auto& step : added) {
+        if (!present(step))
+            runScript(step.second, failed);
     }
     runScript("upgradeEnd", failed);
 }

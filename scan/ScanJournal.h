@@ -196,6 +196,7 @@ private:
     bool intact();
     std::vector<JournalScan> scans(Statement& statement);
     std::vector<JournalScan> scans(const char* name);
+    bool hasColumn(const char* column);
     void upgrade();
     // what: "opened", "read", "written"...
     // sentence: marked for translation, %1 the journal's path, %2 SQLite's words.
