@@ -72,7 +72,7 @@ constexpr Rule measure(Ais ais)
     return {ais, '5', 6, 6, 6};
 }
 
-// GS1's Application Identifiers, as the General Specifications list them.
+// GS1's Application Identifiers, as GS1's own table lists them.
 // clang-format off
 constexpr std::array kRules{
     digits("00", 18, Check::CheckDigit),                  // SSCC

@@ -315,30 +315,56 @@ void typeCode(QWidget* box, const QString& code)
     }
 }
 
+// AVZ 1 of kCompany (and what moreSql adds) on the scanning screen, made
+// the active window, the sounds it plays recorded in played.
+TmScaneazaWMS& openDocumentOne(AppFixture& f, QStringList& played, const QString& moreSql = {})
+{
+    f.company.exec(QString::fromUtf8(kCompany) + moreSql);
+    f.targetCompany();
+    f.app().mProc.MediaPlayer1 = std::make_unique<RecordingPlayer>(played);
+    TmScaneazaWMS& screen = openScanningScreen(f, QStringLiteral("1"));
+    EXPECT_TRUE(screen.isActiveWindow()) << "keys reach the box only in the active window";
+    return screen;
+}
+
+// A scan as the operator makes it: the quantity typed into its box when
+// not 1, then the code and Enter. Nothing waits for its outcome.
+void scan(TmScaneazaWMS& screen, const QString& code, int box = 1)
+{
+    if (box != 1) {
+        screen.NumberBox1->selectAll();
+        QTest::keyClicks(screen.NumberBox1, QString::number(box));
+        QTest::keyClick(screen.NumberBox1, Qt::Key_Return);
+    }
+    typeCode(screen.Edit1, code);
+    QTest::keyClick(screen.Edit1, Qt::Key_Return);
+}
+
+bool outcomesTold(AppFixture& f, int ms = 20'000)
+{
+    return QTest::qWaitFor([&] { return f.app().scans.quiet(); }, ms);
+}
+
+// cod_bare|cant of the rows stored, in the order they were stored.
+QString storedRows(const AppFixture& f)
+{
+    return f.company.scalar(QStringLiteral(
+        "select string_agg(cod_bare || '|' || cant, ',' order by length(id_tranz), id_tranz) from doc_poz_marfa_tm"));
+}
+
 TEST_P(Gs1ScanTest, WhatReachesTheServerTheGridTheSoundAndTheLabel)
 {
     const ScanCase& c = GetParam();
     AppFixture f;
-    f.company.exec(QString::fromUtf8(kCompany));
-    f.targetCompany();
     QStringList played;
     f.app().dmCon.glUser = QStringLiteral("Ana");
-    f.app().mProc.MediaPlayer1 = std::make_unique<RecordingPlayer>(played);
-    TmScaneazaWMS& screen = openScanningScreen(f, QStringLiteral("1"));
-    ASSERT_TRUE(screen.isActiveWindow()) << "keys reach the box only in the active window";
+    TmScaneazaWMS& screen = openDocumentOne(f, played);
 
-    if (c.box != 1) {
-        screen.NumberBox1->selectAll();
-        QTest::keyClicks(screen.NumberBox1, QString::number(c.box));
-        QTest::keyClick(screen.NumberBox1, Qt::Key_Return);
-    }
-    typeCode(screen.Edit1, c.code);
-    QTest::keyClick(screen.Edit1, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.app().scans.quiet(); }, 20'000));
+    scan(screen, c.code, c.box);
+    ASSERT_TRUE(outcomesTold(f));
 
     EXPECT_EQ(screen.Edit1->text(), QString()) << "the box is emptied either way";
-    EXPECT_EQ(f.company.scalar(QStringLiteral("select string_agg(cod_bare || '|' || cant, ',') from doc_poz_marfa_tm")),
-              QString::fromUtf8(c.stored));
+    EXPECT_EQ(storedRows(f), QString::fromUtf8(c.stored));
     if (*c.grid) {
         EXPECT_TRUE(gridRows(screen).contains(QString::fromUtf8(c.grid))) << gridRows(screen).join(' ').toStdString();
     }
@@ -415,25 +441,18 @@ TEST(Gs1SettingTest, ASiteThatTurnsGs1OffStoresEveryCodeAsTyped)
 TEST(Gs1SettingTest, ASiteThatRefusesExpiredCartonsTakesNoneAndSaysWhy)
 {
     AppFixture f({.extraSettings = QStringLiteral("\n[scanning]\nrefuseExpired=1\n")});
-    f.company.exec(QString::fromUtf8(kCompany));
-    f.targetCompany();
     QStringList played;
-    f.app().mProc.MediaPlayer1 = std::make_unique<RecordingPlayer>(played);
-    TmScaneazaWMS& screen = openScanningScreen(f, QStringLiteral("1"));
-    ASSERT_TRUE(screen.isActiveWindow()) << "keys reach the box only in the active window";
+    TmScaneazaWMS& screen = openDocumentOne(f, played);
     for (const char* code :
          {"(01)05940000000011(17)230131", "(02)05940000000011(37)12(15)230131", "(01)05940000000011(17)401231"}) {
-        QTest::keyClicks(screen.Edit1, QString::fromLatin1(code));
-        QTest::keyClick(screen.Edit1, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.app().scans.quiet(); }, 20'000));
+        scan(screen, QString::fromLatin1(code));
+        ASSERT_TRUE(outcomesTold(f));
         if (QByteArray(code).endsWith("230131")) {
             EXPECT_TRUE(screen.Label2->text().startsWith(QStringLiteral("Not taken: this carton")))
                 << screen.Label2->text().toStdString();
         }
     }
-    EXPECT_EQ(f.company.scalar(QStringLiteral("select string_agg(cod_bare || '|' || cant, ',') from doc_poz_marfa_tm")),
-              QStringLiteral("5940000000011|1"))
-        << "only the carton within its dates";
+    EXPECT_EQ(storedRows(f), QStringLiteral("5940000000011|1")) << "only the carton within its dates";
     EXPECT_EQ(soundNames(played), (QStringList{"beepERR.mp3", "beepERR.mp3", "beepOK.mp3"}));
 }
 
@@ -443,46 +462,25 @@ TEST(Gs1SettingTest, ASiteThatRefusesExpiredCartonsTakesNoneAndSaysWhy)
 TEST(Gs1AsTypedTest, ACodeAnArticleHoldsAsTypedIsStoredAsTypedBeforeAnyGs1Reading)
 {
     AppFixture f;
-    f.company.exec(QString::fromUtf8(kCompany) + QStringLiteral("insert into articol values ('Propriu', "
-                                                                "'0100000000000017', true), ('Propriu cu numar', "
-                                                                "'01000000000000173005', true);"));
-    f.targetCompany();
     QStringList played;
-    f.app().mProc.MediaPlayer1 = std::make_unique<RecordingPlayer>(played);
-    TmScaneazaWMS& screen = openScanningScreen(f, QStringLiteral("1"));
-    ASSERT_TRUE(screen.isActiveWindow()) << "keys reach the box only in the active window";
-    struct Typed {
-        const char* code;
-        int box;
-        const char* stored;
-    };
-    const Typed typed[] = {
-        {"0100000000000017", 3, "0100000000000017|3"},
-        {"01000000000000173005", 2, "01000000000000173005|2"}, // read as GS1 it would count 5 per box
-        {"]C10100000000000017", 1, "0100000000000017|1"},      // the identifier is the scanner's, not the code's
-        {"0105940000000011", 1, "5940000000011|1"},            // no article holds it as typed
-    };
-    for (const Typed& t : typed) {
-        if (t.box != 1) {
-            screen.NumberBox1->selectAll();
-            QTest::keyClicks(screen.NumberBox1, QString::number(t.box));
-            QTest::keyClick(screen.NumberBox1, Qt::Key_Return);
-        }
-        QTest::keyClicks(screen.Edit1, QString::fromLatin1(t.code));
-        QTest::keyClick(screen.Edit1, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.app().scans.quiet(); }, 20'000));
-        EXPECT_EQ(f.company.scalar(QStringLiteral("select cod_bare || '|' || cant from doc_poz_marfa_tm order by "
-                                                  "length(id_tranz) desc, id_tranz desc limit 1")),
-                  QString::fromLatin1(t.stored))
-            << t.code;
-    }
+    TmScaneazaWMS& screen =
+        openDocumentOne(f, played,
+                        QStringLiteral("insert into articol values ('Propriu', '0100000000000017', true), "
+                                       "('Propriu cu numar', '01000000000000173005', true);"));
+    scan(screen, QStringLiteral("0100000000000017"), 3);
+    scan(screen, QStringLiteral("01000000000000173005"), 2); // read as GS1 it would count 5 for each in the box
+    scan(screen, QStringLiteral("]C10100000000000017"));     // the identifier is the scanner's, not the code's
+    scan(screen, QStringLiteral("0105940000000011"));        // no article holds it as typed
+    ASSERT_TRUE(outcomesTold(f));
+    EXPECT_EQ(storedRows(f),
+              QStringLiteral("0100000000000017|3,01000000000000173005|2,0100000000000017|1,5940000000011|1"));
     EXPECT_EQ(soundNames(played), QStringList(4, QStringLiteral("beepOK.mp3")));
     // The journal keeps what the server stored, for an undoing to reverse.
     QStringList kept;
-    for (const JournalScan& scan :
+    for (const JournalScan& journalScan :
          f.app().scans.scansOfDocument({f.appServer().host, f.appServer().port, f.company.name()},
                                        {QDate(2024, 3, 5), QStringLiteral("AVZ"), QStringLiteral("1")}))
-        kept << scan.barcode + QLatin1Char('|') + QString::number(scan.quantity);
+        kept << journalScan.barcode + QLatin1Char('|') + QString::number(journalScan.quantity);
     EXPECT_EQ(kept.join(','),
               QStringLiteral("5940000000011|1,0100000000000017|1,01000000000000173005|2,0100000000000017|3"));
     EXPECT_TRUE(f.errors().isEmpty()) << f.errors().join('\n').toStdString();
@@ -494,12 +492,8 @@ TEST(Gs1AsTypedTest, ACodeAnArticleHoldsAsTypedIsStoredAsTypedBeforeAnyGs1Readin
 TEST(Gs1ScannerSpeedTest, LabelsWithASeparatorSubstituteTypedBackToBackAreEachStoredOnceInTheirOrder)
 {
     AppFixture f({.extraSettings = QStringLiteral("\n[scanning]\ngs1Separator=<GS>\n")});
-    f.company.exec(QString::fromUtf8(kCompany));
-    f.targetCompany();
     QStringList played;
-    f.app().mProc.MediaPlayer1 = std::make_unique<RecordingPlayer>(played);
-    TmScaneazaWMS& screen = openScanningScreen(f, QStringLiteral("1"));
-    ASSERT_TRUE(screen.isActiveWindow()) << "keys reach the box only in the active window";
+    TmScaneazaWMS& screen = openDocumentOne(f, played);
     const std::pair<QString, const char*> round[] = {
         {QStringLiteral("]C10205940000000011") + QStringLiteral("3712<GS>10L1<GS>15280630"), "5940000000011|12"},
         {QStringLiteral("]d20105940000000028") + QStringLiteral("10L2<GS>17280630"), "05940000000028|1"},
@@ -511,16 +505,13 @@ TEST(Gs1ScannerSpeedTest, LabelsWithASeparatorSubstituteTypedBackToBackAreEachSt
     QStringList stored;
     for (int i = 0; i < 10; ++i) {
         for (const auto& [code, row] : round) {
-            typeCode(screen.Edit1, code);
-            QTest::keyClick(screen.Edit1, Qt::Key_Return);
+            scan(screen, code);
             EXPECT_TRUE(screen.Edit1->text().isEmpty());
             stored << QString::fromLatin1(row);
         }
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.app().scans.quiet(); }, 60'000));
-    EXPECT_EQ(f.company.scalar(QStringLiteral("select string_agg(cod_bare || '|' || cant, ',' order by "
-                                              "length(id_tranz), id_tranz) from doc_poz_marfa_tm")),
-              stored.join(','));
+    ASSERT_TRUE(outcomesTold(f, 60'000));
+    EXPECT_EQ(storedRows(f), stored.join(','));
     EXPECT_EQ(soundNames(played), QStringList(stored.size(), QStringLiteral("beepOK.mp3")));
     EXPECT_TRUE(f.errors().isEmpty()) << f.errors().join('\n').toStdString();
 }
@@ -529,17 +520,14 @@ TEST(Gs1ScannerSpeedTest, LabelsWithASeparatorSubstituteTypedBackToBackAreEachSt
 TEST(Gs1SettingTest, AFunctionKeyNamedForTheSeparatorTypesIt)
 {
     AppFixture f({.extraSettings = QStringLiteral("\n[scanning]\ngs1Separator=F8\n")});
-    f.company.exec(QString::fromUtf8(kCompany));
-    f.targetCompany();
-    TmScaneazaWMS& screen = openScanningScreen(f, QStringLiteral("1"));
-    ASSERT_TRUE(screen.isActiveWindow()) << "keys reach the box only in the active window";
+    QStringList played;
+    TmScaneazaWMS& screen = openDocumentOne(f, played);
     QTest::keyClicks(screen.Edit1, QStringLiteral("]C1010594000000001110ABC"));
     QTest::keyClick(screen.Edit1, Qt::Key_F8);
     QTest::keyClicks(screen.Edit1, QStringLiteral("17280630"));
     QTest::keyClick(screen.Edit1, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.app().scans.quiet(); }, 20'000));
-    EXPECT_EQ(f.company.scalar(QStringLiteral("select string_agg(cod_bare || '|' || cant, ',') from doc_poz_marfa_tm")),
-              QStringLiteral("5940000000011|1"));
+    ASSERT_TRUE(outcomesTold(f));
+    EXPECT_EQ(storedRows(f), QStringLiteral("5940000000011|1"));
     EXPECT_TRUE(screen.Label2->text().contains(QStringLiteral("lot ABC, expiry")))
         << screen.Label2->text().toStdString();
 }
@@ -548,16 +536,12 @@ TEST(Gs1SettingTest, AFunctionKeyNamedForTheSeparatorTypesIt)
 TEST(Gs1ScansListTest, ShowsWhatEachLabelSaid)
 {
     AppFixture f;
-    f.company.exec(QString::fromUtf8(kCompany));
-    f.targetCompany();
-    TmScaneazaWMS& screen = openScanningScreen(f, QStringLiteral("1"));
-    ASSERT_TRUE(screen.isActiveWindow()) << "keys reach the box only in the active window";
+    QStringList played;
+    TmScaneazaWMS& screen = openDocumentOne(f, played);
     for (const char* code :
-         {"(02)05940000000011(37)12(15)280630(10)L1", "(00)359410000000000019(01)05940000000028(21)S9", "12345670"}) {
-        QTest::keyClicks(screen.Edit1, QString::fromLatin1(code));
-        QTest::keyClick(screen.Edit1, Qt::Key_Return);
-    }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.app().scans.quiet(); }, 20'000));
+         {"(02)05940000000011(37)12(15)280630(10)L1", "(00)359410000000000019(01)05940000000028(21)S9", "12345670"})
+        scan(screen, QString::fromLatin1(code));
+    ASSERT_TRUE(outcomesTold(f));
     QTest::keyClick(&screen, Qt::Key_F2);
     const QTableWidget& list = *screen.mScanariDoc->tabelScanari;
     ASSERT_EQ(list.rowCount(), 3);
