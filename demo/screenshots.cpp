@@ -148,7 +148,7 @@ int main(int argc, char* argv[])
         {"10040", {}, "scanning-complete"},
         {"10044", {"5941000000059", "5941000000042"}, "scanning-ended-by-hand"},
         {"7", {"8000070000035"}, "scanning-inventory"},
-        {"318", {"(02)05941000000100(37)12(10)L2612(17)281231"}, "scanning-gs1"},
+        {"318", {"(00)359410000000000019(02)05941000000100(37)12(15)281231(10)L2612"}, "scanning-gs1"},
     };
     TmScaneazaWMS& scanning = app.mScaneazaWMS;
     for (const Visit& visit : visits) {

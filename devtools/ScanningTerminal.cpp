@@ -189,17 +189,19 @@ ScanLine ScanningTerminal::scan(const QString& barcode, double quantity, int set
         return line;
     }
     if (outcome) {
-        line.outcome = *outcome == ScanReport::Kind::Stored            ? ScanOutcome::Stored
-                       : *outcome == ScanReport::Kind::StoredAfterDrop ? ScanOutcome::InDoubtStored
-                                                                       : ScanOutcome::Refused;
+        using Kind = ScanReport::Kind;
+        line.outcome = *outcome == Kind::Stored || *outcome == Kind::StoredNoArticle ? ScanOutcome::Stored
+                       : *outcome == Kind::StoredAfterDrop                           ? ScanOutcome::InDoubtStored
+                                                                                     : ScanOutcome::Refused;
         // A refusal's own words, whether heard at once or listed.
         if (line.outcome == ScanOutcome::Refused && !words.isEmpty())
             line.message = words;
     }
-    // Heard when the stored or refused sound played; the cue of a scan kept
-    // for later may come before it.
+    // Heard when the stored or refused sound played (or the stored one that
+    // asks to look); the cue of a scan kept for later may come before it.
     for (qsizetype i = 0; i < played_.size(); ++i) {
-        if (played_[i] == QLatin1String("beepOK.mp3") || played_[i] == QLatin1String("beepERR.mp3")) {
+        if (played_[i] == QLatin1String("beepOK.mp3") || played_[i] == QLatin1String("beepERR.mp3") ||
+            played_[i] == QLatin1String("beepAtentie.wav")) {
             line.soundMs = double(playedAt_[size_t(i)] - enter) / 1e6;
             break;
         }

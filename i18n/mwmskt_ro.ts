@@ -136,6 +136,10 @@
         <source>stored, its undoing waits</source>
         <translation>salvată, anularea ei așteaptă</translation>
     </message>
+    <message>
+        <source>Label</source>
+        <translation>Etichetă</translation>
+    </message>
 </context>
 <context>
     <name>Download</name>
@@ -374,6 +378,34 @@
         <source>The document is no longer complete: %1 expected, %2 scanned.</source>
         <translation>Documentul nu mai este complet: %1 așteptat, %2 scanat.</translation>
     </message>
+    <message>
+        <source>net weight %1</source>
+        <translation>greutate netă %1</translation>
+    </message>
+    <message>
+        <source>gross weight %1</source>
+        <translation>greutate brută %1</translation>
+    </message>
+    <message>
+        <source>Best-before date passed: %1.</source>
+        <translation>Data minimală de valabilitate a trecut: %1.</translation>
+    </message>
+    <message>
+        <source>Not taken: this carton expired on %1, and this terminal takes no expired cartons.</source>
+        <translation>Nepreluat: acest bax a expirat pe %1, iar acest terminal nu preia baxuri expirate.</translation>
+    </message>
+    <message>
+        <source>Not taken: this carton&apos;s best-before date, %1, has passed, and this terminal takes no such cartons.</source>
+        <translation>Nepreluat: data minimală de valabilitate a acestui bax, %1, a trecut, iar acest terminal nu preia astfel de baxuri.</translation>
+    </message>
+    <message>
+        <source>best before %1</source>
+        <translation>data minimală de valabilitate %1</translation>
+    </message>
+    <message>
+        <source>No article has this carton&apos;s GTIN, %1: it is stored as an unknown code. Have the GTIN added to its article.</source>
+        <translation>Niciun articol nu are GTIN-ul acestui bax, %1: a fost salvat drept cod necunoscut. Cereți adăugarea GTIN-ului la articolul lui.</translation>
+    </message>
 </context>
 <context>
     <name>TmLogin</name>
@@ -562,6 +594,46 @@
     <message>
         <source>This GS1 code cannot be read: %1</source>
         <translation>Acest cod GS1 nu poate fi citit: %1</translation>
+    </message>
+    <message>
+        <source>%1 needs at least %2 characters, not %3.</source>
+        <translation>%1 trebuie să aibă cel puțin %2 caractere, nu %3.</translation>
+    </message>
+    <message>
+        <source>%1 must start with %2 digits: %3.</source>
+        <translation>%1 trebuie să înceapă cu %2 cifre: %3.</translation>
+    </message>
+    <message>
+        <source>%1%2 is not a date and time (YYMMDDhhmm).</source>
+        <translation>%1%2 nu este o dată și o oră (AALLZZhhmm).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not written as GS1 elements, (AI)data one after the other.</source>
+        <translation>„%1” nu este scris ca elemente GS1, (AI)date unul după altul.</translation>
+    </message>
+    <message>
+        <source>(%1) appears twice, as %2 and as %3.</source>
+        <translation>(%1) apare de două ori, ca %2 și ca %3.</translation>
+    </message>
+    <message>
+        <source>(01) and (02) cannot stand together: (01) names the carton itself, (02) the goods it holds.</source>
+        <translation>(01) și (02) nu pot sta împreună: (01) indică baxul însuși, (02) marfa pe care o conține.</translation>
+    </message>
+    <message>
+        <source>(01) and (37) cannot stand together: (37) counts the goods that (02) names.</source>
+        <translation>(01) și (37) nu pot sta împreună: (37) numără marfa pe care o indică (02).</translation>
+    </message>
+    <message>
+        <source>(02) needs (37), the count of the goods it names.</source>
+        <translation>(02) are nevoie de (37), numărul bucăților de marfă pe care o indică.</translation>
+    </message>
+    <message>
+        <source>(30) and (37) cannot stand together: each would give the count.</source>
+        <translation>(30) și (37) nu pot sta împreună: fiecare ar da numărul de bucăți.</translation>
+    </message>
+    <message>
+        <source>This GS1 code is not taken: %1</source>
+        <translation>Acest cod GS1 nu este preluat: %1</translation>
     </message>
 </context>
 </TS>

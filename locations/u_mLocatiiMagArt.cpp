@@ -8,6 +8,7 @@
 #include "platform/ui/ErrorBox.h"
 #include "platform/ui/FieldLabel.h"
 #include "platform/ui/Look.h"
+#include "scan/Gs1.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -206,7 +207,9 @@ void TmLocatiiMagArt::search(db::Query& q, const QString& param, const QString& 
 {
     if (text.isEmpty())
         return;
-    q.param(param).setValue(edit.text());
+    // A scanner that sends symbology identifiers sends them on location
+    // labels too: the code is what follows.
+    q.param(param).setValue(gs1::withoutSymbology(edit.text()));
     q.param(QStringLiteral("pEmitent")).setValue(dmCon_.glUser);
     q.openOrRefresh();
     edit.clearConfirmed();
@@ -276,8 +279,8 @@ void TmLocatiiMagArt::Button3Click()
         throw Error(QStringLiteral("Completati locatia"));
     if (EditCB->text().isEmpty())
         throw Error(QStringLiteral("Completati cod bare"));
-    PgSQLadauga.param(QStringLiteral("pLocatie")).setValue(EditL->text());
-    PgSQLadauga.param(QStringLiteral("pCodBare")).setValue(EditCB->text());
+    PgSQLadauga.param(QStringLiteral("pLocatie")).setValue(gs1::withoutSymbology(EditL->text()));
+    PgSQLadauga.param(QStringLiteral("pCodBare")).setValue(gs1::withoutSymbology(EditCB->text()));
     PgSQLadauga.execute();
     EditL->clear();
     EditCB->clear();

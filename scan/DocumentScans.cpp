@@ -74,16 +74,18 @@ void DocumentScans::buildPanels()
     look::colourText(*lblTitlu, look::kChocolate, true);
     column->addWidget(lblTitlu);
 
-    tabelScanari = table({tr("Time"), tr("Barcode"), tr("Article"), tr("Qty"), tr("Outcome")}, this);
+    tabelScanari = table({tr("Time"), tr("Barcode"), tr("Article"), tr("Qty"), tr("Outcome"), tr("Label")}, this);
     // On a handheld's width: the article is cut short, the outcome (a
-    // refusal's words) wraps.
+    // refusal's words) and what a GS1 label said wrap.
     tabelScanari->setWordWrap(true);
     tabelScanari->setTextElideMode(Qt::ElideRight);
     QHeaderView* header = tabelScanari->horizontalHeader();
     for (int fitted : {0, 1, 3})
         header->setSectionResizeMode(fitted, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(2, QHeaderView::Interactive);
-    tabelScanari->setColumnWidth(2, 100);
+    for (int narrow : {2, 4}) {
+        header->setSectionResizeMode(narrow, QHeaderView::Interactive);
+        tabelScanari->setColumnWidth(narrow, 100);
+    }
     column->addWidget(tabelScanari, 3);
 
     ButtonAnuleaza = new QPushButton(tr("Undo the scan…"), this);
@@ -157,7 +159,8 @@ void DocumentScans::showJournal()
         const JournalScan& scan = journal_[size_t(row)];
         setRow(*tabelScanari, row,
                {timeOf(scan.scannedAt), scan.barcode, session_->reconciliation().articleOf(scan.barcode),
-                quantityOf(scan.quantity), outcomeOf(scan)});
+                quantityOf(scan.quantity), outcomeOf(scan),
+                scan.readAsLabel() ? ScanSession::labelWords(scan.label) : QString()});
         if (scan.id == selected)
             tabelScanari->selectRow(row);
     }

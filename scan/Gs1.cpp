@@ -5,135 +5,194 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 
 namespace gs1 {
 
 namespace {
 
-enum class Check { None, CheckDigit, Date };
+enum class Check {
+    None,
+    CheckDigit, // the leading digits end in their check digit
+    Date,       // the leading six digits are a date, YYMMDD
+    DateTime,   // the leading ten digits are a date and a time, YYMMDDhhmm
+};
 
-// One GS1 Application Identifier: its digits
-// (a family such as 310n when withDigit: one more digit follows, 0 to
-// lastDigit), the length of its data (fixed, or at most max), and what its
-// data must be.
+// The AIs a rule covers: one, or a run of AIs alike (410 to 417).
+struct Ais {
+    constexpr Ais(const char* only) : first(only), last(only) {}
+    constexpr Ais(const char* from, const char* to) : first(from), last(to) {}
+    const char* first;
+    const char* last;
+};
+
+// What GS1's table says of an AI: the length of its data, how much of it
+// must be digits, and what those digits must be. With a decimal digit,
+// the AI is its first three digits and a fourth, 0 to lastDecimal (the
+// place of the decimal point, or of the currency's), follows.
 struct Rule {
-    const char* ai;
-    int fixed; // 0: variable length
+    Ais ais;
+    char lastDecimal; // 0: no decimal digit
+    int min;          // the data's length
     int max;
-    bool numeric;
+    int digits; // leading characters that must be digits
     Check check = Check::None;
-    bool withDigit = false;
-    char lastDigit = '9';
+    int checked = 0; // leading digits the check covers
 };
 
-// The AIs a warehouse meets, as GS1 defines them.
+// Exactly length digits.
+constexpr Rule digits(Ais ais, int length, Check check = Check::None)
+{
+    return {ais, 0, length, length, length, check, length};
+}
+
+// Up to max digits.
+constexpr Rule digitsUpTo(Ais ais, int max)
+{
+    return {ais, 0, 1, max, max};
+}
+
+// Up to max characters.
+constexpr Rule text(Ais ais, int max)
+{
+    return {ais, 0, 1, max, 0};
+}
+
+// Exactly length characters.
+constexpr Rule textOf(Ais ais, int length)
+{
+    return {ais, 0, length, length, 0};
+}
+
+// A trade or logistic measure: six digits, the fourth digit of the AI
+// placing the decimal point, 0 to 5.
+constexpr Rule measure(Ais ais)
+{
+    return {ais, '5', 6, 6, 6};
+}
+
+// GS1's Application Identifiers, as GS1's own table lists them.
+// clang-format off
 constexpr std::array kRules{
-    Rule{"00", 18, 18, true, Check::CheckDigit},    // SSCC
-    Rule{"01", 14, 14, true, Check::CheckDigit},    // GTIN
-    Rule{"02", 14, 14, true, Check::CheckDigit},    // GTIN of contained trade items
-    Rule{"10", 0, 20, false},                       // batch or lot
-    Rule{"11", 6, 6, true, Check::Date},            // production date
-    Rule{"12", 6, 6, true, Check::Date},            // due date
-    Rule{"13", 6, 6, true, Check::Date},            // packaging date
-    Rule{"15", 6, 6, true, Check::Date},            // best before
-    Rule{"16", 6, 6, true, Check::Date},            // sell by
-    Rule{"17", 6, 6, true, Check::Date},            // expiry
-    Rule{"20", 2, 2, true},                         // internal product variant
-    Rule{"21", 0, 20, false},                       // serial number
-    Rule{"22", 0, 20, false},                       // consumer product variant
-    Rule{"235", 0, 28, false},                      // third-party serial
-    Rule{"240", 0, 30, false},                      // additional product id
-    Rule{"241", 0, 30, false},                      // customer part number
-    Rule{"242", 0, 6, true},                        // made-to-order variation
-    Rule{"243", 0, 20, false},                      // packaging component
-    Rule{"250", 0, 30, false},                      // secondary serial
-    Rule{"251", 0, 30, false},                      // reference to source entity
-    Rule{"253", 0, 30, false},                      // GDTI
-    Rule{"254", 0, 20, false},                      // GLN extension
-    Rule{"255", 0, 25, true},                       // GCN
-    Rule{"30", 0, 8, true},                         // variable count of items
-    Rule{"31", 6, 6, true, Check::None, true, '5'}, // 310n-316n: trade measures
-    Rule{"32", 6, 6, true, Check::None, true, '5'}, // 320n-329n
-    Rule{"33", 6, 6, true, Check::None, true, '5'}, // 330n-337n: logistic measures
-    Rule{"34", 6, 6, true, Check::None, true, '5'}, // 340n-349n
-    Rule{"35", 6, 6, true, Check::None, true, '5'}, // 350n-357n
-    Rule{"36", 6, 6, true, Check::None, true, '5'}, // 360n-369n
-    Rule{"37", 0, 8, true},                         // count of trade items contained
-    Rule{"390", 0, 15, true, Check::None, true},    // amount payable
-    Rule{"391", 0, 18, true, Check::None, true},    // amount payable with ISO currency
-    Rule{"392", 0, 15, true, Check::None, true},    // amount payable, single area
-    Rule{"393", 0, 18, true, Check::None, true},    // the same with ISO currency
-    Rule{"394", 4, 4, true, Check::None, true},     // percentage discount
-    Rule{"395", 6, 6, true, Check::None, true},     // amount per unit
-    Rule{"400", 0, 30, false},                      // customer's order number
-    Rule{"401", 0, 30, false},                      // GINC
-    Rule{"402", 17, 17, true},                      // GSIN
-    Rule{"403", 0, 30, false},                      // routing code
-    Rule{"410", 13, 13, true, Check::CheckDigit},   // ship to GLN
-    Rule{"411", 13, 13, true, Check::CheckDigit},   // bill to
-    Rule{"412", 13, 13, true, Check::CheckDigit},   // purchased from
-    Rule{"413", 13, 13, true, Check::CheckDigit},   // ship for
-    Rule{"414", 13, 13, true, Check::CheckDigit},   // physical location
-    Rule{"415", 13, 13, true, Check::CheckDigit},   // invoicing party
-    Rule{"416", 13, 13, true, Check::CheckDigit},   // production or service location
-    Rule{"417", 13, 13, true, Check::CheckDigit},   // party
-    Rule{"420", 0, 20, false},                      // ship to postal code
-    Rule{"421", 0, 12, false},                      // ship to postal code with country
-    Rule{"422", 3, 3, true},                        // country of origin
-    Rule{"423", 0, 15, true},                       // country of initial processing
-    Rule{"424", 3, 3, true},                        // country of processing
-    Rule{"425", 0, 15, true},                       // country of disassembly
-    Rule{"426", 3, 3, true},                        // country of full process chain
-    Rule{"427", 0, 3, false},                       // country subdivision of origin
-    Rule{"7001", 13, 13, true},                     // NATO stock number
-    Rule{"7002", 0, 30, false},                     // meat carcasses and cuts
-    Rule{"7003", 10, 10, true},                     // expiry date and time
-    Rule{"7004", 0, 4, true},                       // active potency
-    Rule{"7005", 0, 12, false},                     // catch area
-    Rule{"7006", 6, 6, true, Check::Date},          // first freeze date
-    Rule{"7007", 0, 12, true},                      // harvest date
-    Rule{"7008", 0, 3, false},                      // species for fishery
-    Rule{"7009", 0, 10, false},                     // fishing gear type
-    Rule{"7010", 0, 2, false},                      // production method
-    Rule{"7020", 0, 20, false},                     // refurbishment lot
-    Rule{"7021", 0, 20, false},                     // functional status
-    Rule{"7022", 0, 20, false},                     // revision status
-    Rule{"7023", 0, 30, false},                     // GIAI of an assembly
-    Rule{"8001", 14, 14, true},                     // roll products
-    Rule{"8002", 0, 20, false},                     // cellular mobile telephone id
-    Rule{"8003", 0, 30, false},                     // GRAI
-    Rule{"8004", 0, 30, false},                     // GIAI
-    Rule{"8005", 6, 6, true},                       // price per unit
-    Rule{"8006", 18, 18, true},                     // ITIP
-    Rule{"8007", 0, 34, false},                     // IBAN
-    Rule{"8008", 0, 12, true},                      // date and time of production
-    Rule{"8010", 0, 30, false},                     // CPID
-    Rule{"8011", 0, 12, true},                      // CPID serial
-    Rule{"8012", 0, 20, false},                     // software version
-    Rule{"8013", 0, 25, false},                     // GMN
-    Rule{"8017", 18, 18, true, Check::CheckDigit},  // GSRN provider
-    Rule{"8018", 18, 18, true, Check::CheckDigit},  // GSRN recipient
-    Rule{"8019", 0, 10, true},                      // SRIN
-    Rule{"8020", 0, 25, false},                     // payment slip reference
-    Rule{"8026", 18, 18, true},                     // ITIP of contained items
-    Rule{"8110", 0, 70, false},                     // coupon code (North America)
-    Rule{"8111", 4, 4, true},                       // loyalty points
-    Rule{"8112", 0, 70, false},                     // paperless coupon code
-    Rule{"8200", 0, 70, false},                     // extended packaging URL
-    Rule{"90", 0, 30, false},                       // mutually agreed
-    Rule{"91", 0, 90, false},                       // company internal
-    Rule{"92", 0, 90, false},
-    Rule{"93", 0, 90, false},
-    Rule{"94", 0, 90, false},
-    Rule{"95", 0, 90, false},
-    Rule{"96", 0, 90, false},
-    Rule{"97", 0, 90, false},
-    Rule{"98", 0, 90, false},
-    Rule{"99", 0, 90, false},
+    digits("00", 18, Check::CheckDigit),                  // SSCC
+    digits("01", 14, Check::CheckDigit),                  // GTIN
+    digits("02", 14, Check::CheckDigit),                  // GTIN of contained trade items
+    text("10", 20),                                       // batch or lot
+    digits({"11", "13"}, 6, Check::Date),                 // production, due, packaging date
+    digits({"15", "17"}, 6, Check::Date),                 // best before, sell by, expiry
+    digits("20", 2),                                      // internal product variant
+    text({"21", "22"}, 20),                               // serial; consumer product variant
+    text("235", 28),                                      // third-party serial extension
+    text({"240", "241"}, 30),                             // additional product id; customer part number
+    digitsUpTo("242", 6),                                 // made-to-order variation
+    text("243", 20),                                      // packaging component
+    text({"250", "251"}, 30),                             // secondary serial; reference to source
+    Rule{"253", 0, 13, 30, 13, Check::CheckDigit, 13},    // GDTI: N13 + X..17
+    text("254", 20),                                      // GLN extension
+    Rule{"255", 0, 13, 25, 25, Check::CheckDigit, 13},    // GCN: N13 + N..12
+    digitsUpTo("30", 8),                                  // variable count of items
+    measure({"310", "316"}),                              // net weight kg, lengths m, area, volumes
+    measure({"320", "329"}),                              // net weight lb, lengths in, ft, yd
+    measure({"330", "337"}),                              // logistic weight kg, ..., kg per m2
+    measure({"340", "349"}),                              // logistic weight lb, lengths in, ft, yd
+    measure({"350", "357"}),                              // areas; net weight troy oz; net volume oz
+    measure({"360", "369"}),                              // volumes qt, gal, in3, ft3, yd3
+    digitsUpTo("37", 8),                                  // count of trade items contained
+    Rule{"390", '9', 1, 15, 15},                          // amount payable
+    Rule{"391", '9', 4, 18, 18},                          // amount payable, ISO currency: N3 + N..15
+    Rule{"392", '9', 1, 15, 15},                          // amount payable, variable measure item
+    Rule{"393", '9', 4, 18, 18},                          // the same with ISO currency
+    Rule{"394", '3', 4, 4, 4},                            // percentage discount of a coupon
+    Rule{"395", '5', 6, 6, 6},                            // amount payable per unit of measure
+    text({"400", "401"}, 30),                             // customer's order; GINC
+    digits("402", 17, Check::CheckDigit),                 // GSIN
+    text("403", 30),                                      // routing code
+    digits({"410", "417"}, 13, Check::CheckDigit),        // GLNs: ship to ... party
+    text("420", 20),                                      // ship-to postal code
+    Rule{"421", 0, 4, 12, 3},                             // ship-to postal code with country: N3 + X..9
+    digits("422", 3),                                     // country of origin
+    Rule{"423", 0, 3, 15, 15},                            // countries of initial processing: N3 + N..12
+    digits("424", 3),                                     // country of processing
+    Rule{"425", 0, 3, 15, 15},                            // countries of disassembly: N3 + N..12
+    digits("426", 3),                                     // country of the full process chain
+    text("427", 3),                                       // country subdivision of origin
+    text({"4300", "4301"}, 35),                           // ship-to company, contact
+    text({"4302", "4306"}, 70),                           // ship-to address lines, suburb, locality, region
+    textOf("4307", 2),                                    // ship-to country code
+    text("4308", 30),                                     // ship-to telephone
+    digits("4309", 20),                                   // ship-to geolocation
+    text({"4310", "4311"}, 35),                           // return-to company, contact
+    text({"4312", "4316"}, 70),                           // return-to address lines, suburb, locality, region
+    textOf("4317", 2),                                    // return-to country code
+    text("4318", 20),                                     // return-to postal code
+    text("4319", 30),                                     // return-to telephone
+    text("4320", 35),                                     // service code description
+    digits({"4321", "4323"}, 1),                          // dangerous goods, authority to leave, signature
+    digits({"4324", "4325"}, 10),                         // not before, not after delivery (date and time)
+    digits("4326", 6, Check::Date),                       // release date
+    Rule{{"4330", "4333"}, 0, 6, 7, 6},                   // maximum, minimum temperature: N6 + [-]
+    digits("7001", 13),                                   // NATO stock number
+    text("7002", 30),                                     // meat carcasses and cuts
+    digits("7003", 10, Check::DateTime),                  // expiry date and time
+    digitsUpTo("7004", 4),                                // active potency
+    text("7005", 12),                                     // catch area
+    digits("7006", 6, Check::Date),                       // first freeze date
+    Rule{"7007", 0, 6, 12, 12},                           // harvest date: N6 [+ N6]
+    text("7008", 3),                                      // species for fishery
+    text("7009", 10),                                     // fishing gear type
+    text("7010", 2),                                      // production method
+    Rule{"7011", 0, 6, 10, 10, Check::Date, 6},           // test by date: N6 [+ N4]
+    text({"7020", "7022"}, 20),                           // refurbishment lot, functional, revision status
+    text("7023", 30),                                     // GIAI of an assembly
+    Rule{"703", '9', 4, 30, 3},                           // approval number of processor: N3 + X..27
+    Rule{"7040", 0, 4, 4, 1},                             // GS1 UIC with extension: N1 + X3
+    text("7041", 4),                                      // freight unit type
+    text({"710", "716"}, 20),                             // national healthcare reimbursement numbers
+    Rule{"723", '9', 3, 30, 0},                           // certification reference: X2 + X..28
+    text("7240", 20),                                     // protocol id
+    digits("7241", 2),                                    // AIDC media type
+    text("7242", 25),                                     // version control number
+    digits("7250", 8),                                    // date of birth, YYYYMMDD
+    digits("7251", 12),                                   // date and time of birth
+    digits("7252", 1),                                    // biological sex
+    text({"7253", "7254"}, 40),                           // family name, given name
+    text("7255", 10),                                     // name suffix
+    text("7256", 90),                                     // full name
+    text("7257", 70),                                     // address
+    Rule{"7258", 0, 3, 3, 1},                             // baby birth sequence: N1 + X1 + N1
+    text("7259", 40),                                     // baby of family name
+    digits("8001", 14),                                   // roll products
+    text("8002", 20),                                     // cellular mobile telephone id
+    Rule{"8003", 0, 14, 30, 14, Check::CheckDigit, 14},   // GRAI: N14 + X..16
+    text("8004", 30),                                     // GIAI
+    digits("8005", 6),                                    // price per unit
+    Rule{"8006", 0, 18, 18, 18, Check::CheckDigit, 14},   // ITIP: N14 + N2 + N2
+    text("8007", 34),                                     // IBAN
+    Rule{"8008", 0, 8, 12, 12},                           // date and time of production: N8 + N..4
+    text("8009", 50),                                     // optically readable sensor indicator
+    text("8010", 30),                                     // CPID
+    digitsUpTo("8011", 12),                               // CPID serial
+    text("8012", 20),                                     // software version
+    text({"8013", "8014"}, 25),                           // GMN; highly individualised device id
+    digits({"8017", "8018"}, 18, Check::CheckDigit),      // GSRN provider, recipient
+    digitsUpTo("8019", 10),                               // SRIN
+    text("8020", 25),                                     // payment slip reference
+    Rule{"8026", 0, 18, 18, 18, Check::CheckDigit, 14},   // ITIP of contained items: N14 + N2 + N2
+    text("8030", 90),                                     // digital signature
+    text("8110", 70),                                     // coupon code (North America)
+    digits("8111", 4),                                    // loyalty points
+    text("8112", 70),                                     // paperless coupon code
+    text("8200", 70),                                     // extended packaging URL
+    text("90", 30),                                       // mutually agreed
+    text({"91", "99"}, 90),                               // company internal
 };
+// clang-format on
 
-// The AIs whose length is predefined, so no separator follows them: only
-// these can be told apart when they trail a variable-length field.
+// The AIs whose length is predefined, by their first two digits (GS1's
+// table of them, the reserved 03, 04, 14, 18 and 19 included): no
+// separator follows them, so only these show where a field that swallowed
+// them would have ended.
 bool isPredefinedLength(const QString& ai)
 {
     static const QStringList kPrefixes{
@@ -145,9 +204,23 @@ bool isPredefinedLength(const QString& ai)
     return kPrefixes.contains(ai.left(2));
 }
 
-const std::array<const char*, 4> kSymbologies{"]C1", "]d2", "]Q3", "]e0"};
+// The symbology identifiers of the GS1 symbologies: GS1-128, GS1
+// DataMatrix, GS1 QR, GS1 DataBar, GS1 DotCode.
+const std::array<const char*, 5> kGs1Symbologies{"]C1", "]d2", "]Q3", "]e0", "]J1"};
 
-bool isDigits(const QString& text)
+const QRegularExpression& symbologyIdentifier()
+{
+    static const QRegularExpression kIdentifier(QStringLiteral("^\\][A-Za-z][0-9]"));
+    return kIdentifier;
+}
+
+bool isLedByGs1Symbology(const QString& scanned)
+{
+    return std::any_of(kGs1Symbologies.begin(), kGs1Symbologies.end(),
+                       [&](const char* identifier) { return scanned.startsWith(QLatin1String(identifier)); });
+}
+
+bool isDigits(QStringView text)
 {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
@@ -156,18 +229,20 @@ bool isDigits(const QString& text)
 const Rule* ruleAt(const QString& text, QString& ai)
 {
     for (const Rule& rule : kRules) {
-        const QLatin1String digits(rule.ai);
-        if (!text.startsWith(digits))
+        const int length = int(std::strlen(rule.ais.first));
+        const QString candidate = text.left(length);
+        if (candidate.size() < length || !isDigits(candidate) || candidate < QLatin1String(rule.ais.first) ||
+            candidate > QLatin1String(rule.ais.last))
             continue;
-        if (!rule.withDigit) {
-            ai = digits;
+        if (rule.lastDecimal == 0) {
+            ai = candidate;
             return &rule;
         }
-        const int length = int(digits.size());
-        if (text.size() > length && text[length] >= u'0' && text[length] <= QLatin1Char(rule.lastDigit)) {
+        if (text.size() > length && text[length] >= u'0' && text[length] <= QLatin1Char(rule.lastDecimal)) {
             ai = text.left(length + 1);
             return &rule;
         }
+        return nullptr; // AIs are prefix-free: no other rule starts so
     }
     return nullptr;
 }
@@ -199,28 +274,47 @@ std::optional<QDate> dateOf(const QString& digits, const QDate& today)
     return date.isValid() ? std::optional(date) : std::nullopt;
 }
 
+bool isTimeOfDay(const QString& hhmm)
+{
+    return hhmm.left(2).toInt() <= 23 && hhmm.mid(2, 2).toInt() <= 59;
+}
+
 // What is wrong with an element's data, or nothing.
 QString faultOf(const Rule& rule, const Element& element, const QDate& today)
 {
     const QString named = QStringLiteral("(%1)").arg(element.ai);
-    if (element.data.isEmpty())
+    const QString& data = element.data;
+    if (data.isEmpty())
         return QCoreApplication::translate("gs1", "%1 has no data.").arg(named);
-    if (rule.fixed > 0 && element.data.size() != rule.fixed)
+    if (rule.min == rule.max && data.size() != rule.min)
         return QCoreApplication::translate("gs1", "%1 must have %2 characters, not %3.")
             .arg(named)
-            .arg(rule.fixed)
-            .arg(element.data.size());
-    if (element.data.size() > rule.max)
+            .arg(rule.min)
+            .arg(data.size());
+    if (data.size() < rule.min)
+        return QCoreApplication::translate("gs1", "%1 needs at least %2 characters, not %3.")
+            .arg(named)
+            .arg(rule.min)
+            .arg(data.size());
+    if (data.size() > rule.max)
         return QCoreApplication::translate("gs1", "%1 holds at most %2 characters, not %3.")
             .arg(named)
             .arg(rule.max)
-            .arg(element.data.size());
-    if (rule.numeric && !isDigits(element.data))
-        return QCoreApplication::translate("gs1", "%1 must be digits only: %2.").arg(named, element.data);
-    if (rule.check == Check::CheckDigit && !hasValidCheckDigit(element.data))
-        return QCoreApplication::translate("gs1", "The check digit of %1%2 is wrong.").arg(named, element.data);
-    if (rule.check == Check::Date && !dateOf(element.data, today))
-        return QCoreApplication::translate("gs1", "%1%2 is not a date (YYMMDD).").arg(named, element.data);
+            .arg(data.size());
+    if (rule.digits >= rule.max && !isDigits(data))
+        return QCoreApplication::translate("gs1", "%1 must be digits only: %2.").arg(named, data);
+    if (rule.digits > 0 && !isDigits(QStringView(data).left(rule.digits)))
+        return QCoreApplication::translate("gs1", "%1 must start with %2 digits: %3.")
+            .arg(named)
+            .arg(rule.digits)
+            .arg(data);
+    const QString checked = data.left(rule.checked);
+    if (rule.check == Check::CheckDigit && !hasValidCheckDigit(checked))
+        return QCoreApplication::translate("gs1", "The check digit of %1%2 is wrong.").arg(named, data);
+    if (rule.check == Check::Date && !dateOf(checked, today))
+        return QCoreApplication::translate("gs1", "%1%2 is not a date (YYMMDD).").arg(named, data);
+    if (rule.check == Check::DateTime && (!dateOf(checked, today) || !isTimeOfDay(checked.mid(6))))
+        return QCoreApplication::translate("gs1", "%1%2 is not a date and time (YYMMDDhhmm).").arg(named, data);
     return QString();
 }
 
@@ -229,25 +323,32 @@ struct Parsed {
     QString fault; // empty when the whole code read
 };
 
-Parsed parseRun(const QString& text, const QDate& today, bool lookForAmbiguity);
+Parsed parseRun(const QString& text, const QDate& today, bool lookForHidden);
 
 // Whether a variable-length field that ran to the end swallowed element
 // strings the scanner ran into it for want of a separator: some tail of it
-// reads whole, starting with an AI of predefined length.
+// reads whole, starting with an element whose length is predefined and
+// whose data vouches for itself (a check digit, a date). A tail such as
+// (20)25 or a weight, which any digits make, proves nothing: a numeric
+// serial or lot ends in such digits often enough.
 bool hidesElements(const QString& data, const QDate& today)
 {
     for (int start = 1; start + 2 < data.size(); ++start) {
         const QString tail = data.mid(start);
         QString ai;
-        if (ruleAt(tail, ai) && isPredefinedLength(ai) && parseRun(tail, today, false).fault.isEmpty())
+        const Rule* rule = ruleAt(tail, ai);
+        if (rule && isPredefinedLength(ai) && rule->check != Check::None &&
+            parseRun(tail, today, false).fault.isEmpty())
             return true;
     }
     return false;
 }
 
 // Element strings one after the other, as a scanner sends them: a
-// variable-length field ends at a separator or at the end.
-Parsed parseRun(const QString& text, const QDate& today, bool lookForAmbiguity)
+// variable-length field ends at a separator or at the end. A field that
+// must be followed by a separator but is not, when its length is fixed,
+// is taken all the same.
+Parsed parseRun(const QString& text, const QDate& today, bool lookForHidden)
 {
     Parsed parsed;
     int at = 0;
@@ -264,8 +365,8 @@ Parsed parseRun(const QString& text, const QDate& today, bool lookForAmbiguity)
             return parsed;
         }
         at += int(element.ai.size());
-        if (rule->fixed > 0) {
-            element.data = text.mid(at, rule->fixed);
+        if (rule->min == rule->max) {
+            element.data = text.mid(at, rule->min);
             at += int(element.data.size());
         } else {
             int end = int(text.indexOf(kSeparator, at));
@@ -273,7 +374,7 @@ Parsed parseRun(const QString& text, const QDate& today, bool lookForAmbiguity)
                 end = int(text.size());
             element.data = text.mid(at, end - at);
             at = end;
-            if (lookForAmbiguity && end == text.size() && hidesElements(element.data, today)) {
+            if (lookForHidden && end == text.size() && hidesElements(element.data, today)) {
                 parsed.fault = QCoreApplication::translate(
                                    "gs1", "(%1)%2 runs into what may be further elements: set the scanner to "
                                           "send the GS1 separator (FNC1 as GS).")
@@ -300,10 +401,11 @@ Parsed parseRun(const QString& text, const QDate& today, bool lookForAmbiguity)
     return parsed;
 }
 
-// The human-readable form, "(01)05940000000011(37)12", typed by hand.
+// The human-readable form, "(01)05940000000011(10)L1", typed by hand or
+// copied from under the bars, spaces and all: "(01) 05940000000011".
 Parsed parseBracketed(const QString& text, const QDate& today)
 {
-    static const QRegularExpression kElement(QStringLiteral("\\((\\d{2,4})\\)([^(]*)"));
+    static const QRegularExpression kElement(QStringLiteral("\\((\\d{2,4})\\)\\s*([^(]*)"));
     Parsed parsed;
     int at = 0;
     for (auto match = kElement.globalMatch(text); match.hasNext();) {
@@ -311,7 +413,7 @@ Parsed parseBracketed(const QString& text, const QDate& today)
         if (m.capturedStart() != at)
             break;
         at = int(m.capturedEnd());
-        Element element{m.captured(1), m.captured(2)};
+        Element element{m.captured(1), m.captured(2).trimmed()};
         const Rule* rule = ruleFor(element.ai);
         if (!rule) {
             parsed.fault =
@@ -324,23 +426,74 @@ Parsed parseBracketed(const QString& text, const QDate& today)
         parsed.elements.push_back(std::move(element));
     }
     if (at != text.size() || parsed.elements.empty())
-        parsed.fault = QStringLiteral("\"%1\" is not written as GS1 elements, (AI)data one after the other.")
-                           .arg(text.mid(at, 12));
+        parsed.fault =
+            QCoreApplication::translate("gs1", "\"%1\" is not written as GS1 elements, (AI)data one after the other.")
+                .arg(text.mid(at, 12));
     return parsed;
+}
+
+// A weight from a measure AI: its six digits, the fourth digit of the AI
+// placing the decimal point.
+Weight weightOf(const Element& element, const char* unit)
+{
+    const int decimals = element.ai[3].unicode() - u'0';
+    return {double(element.data.toLongLong()) / std::pow(10.0, decimals), decimals, QString::fromLatin1(unit)};
+}
+
+const Element* find(const std::vector<Element>& elements, const char* ai)
+{
+    const auto found =
+        std::find_if(elements.begin(), elements.end(), [ai](const Element& e) { return e.ai == QLatin1String(ai); });
+    return found == elements.end() ? nullptr : &*found;
+}
+
+// Why GS1's rules that decide the article and the count refuse these
+// elements together; empty when they allow them. Rules that change
+// neither, such as an SSCC wanted beside (02), are not kept here.
+QString pairingFault(const std::vector<Element>& elements)
+{
+    for (size_t i = 0; i < elements.size(); ++i) {
+        for (size_t j = i + 1; j < elements.size(); ++j) {
+            if (elements[i].ai == elements[j].ai && elements[i].data != elements[j].data)
+                return QCoreApplication::translate("gs1", "(%1) appears twice, as %2 and as %3.")
+                    .arg(elements[i].ai, elements[i].data, elements[j].data);
+        }
+    }
+    const bool item = find(elements, "01");
+    const bool contents = find(elements, "02");
+    const bool contained = find(elements, "37");
+    if (item && contents)
+        return QCoreApplication::translate(
+            "gs1", "(01) and (02) cannot stand together: (01) names the carton itself, (02) the goods it holds.");
+    if (item && contained)
+        return QCoreApplication::translate(
+            "gs1", "(01) and (37) cannot stand together: (37) counts the goods that (02) names.");
+    if (contents && !contained)
+        return QCoreApplication::translate("gs1", "(02) needs (37), the count of the goods it names.");
+    if (find(elements, "30") && contained)
+        return QCoreApplication::translate("gs1", "(30) and (37) cannot stand together: each would give the count.");
+    return QString();
 }
 
 Reading labelOf(const std::vector<Element>& elements, const QDate& today)
 {
-    Reading reading{Kind::Label, {}, {}};
+    Reading reading{Kind::Label, {}, {}, {}};
+    if (const QString fault = pairingFault(elements); !fault.isEmpty()) {
+        reading.kind = Kind::Refused;
+        reading.why = QCoreApplication::translate("gs1", "This GS1 code is not taken: %1").arg(fault);
+        return reading;
+    }
     Label& label = reading.label;
     label.elements = elements;
-    QString contents;
+    std::optional<QDate> expiresAt; // (7003)'s day, when (17) gives none
     for (const Element& e : elements) {
+        const QStringView family = QStringView(e.ai).left(3);
         if (e.ai == QLatin1String("01"))
             label.gtin14 = e.data;
-        else if (e.ai == QLatin1String("02"))
-            contents = e.data;
-        else if (e.ai == QLatin1String("30") || e.ai == QLatin1String("37"))
+        else if (e.ai == QLatin1String("02")) {
+            label.gtin14 = e.data;
+            label.contents = true;
+        } else if (e.ai == QLatin1String("30") || e.ai == QLatin1String("37"))
             label.count = e.data.toLongLong();
         else if (e.ai == QLatin1String("10"))
             label.lot = e.data;
@@ -350,11 +503,23 @@ Reading labelOf(const std::vector<Element>& elements, const QDate& today)
             label.sscc = e.data;
         else if (e.ai == QLatin1String("17"))
             label.expiry = dateOf(e.data, today);
+        else if (e.ai == QLatin1String("7003"))
+            expiresAt = dateOf(e.data.left(6), today);
+        else if (e.ai == QLatin1String("15"))
+            label.bestBefore = dateOf(e.data, today);
+        else if (family == QLatin1String("310"))
+            label.netWeight = weightOf(e, "kg");
+        else if (family == QLatin1String("320"))
+            label.netWeight = weightOf(e, "lb");
+        else if (family == QLatin1String("356"))
+            label.netWeight = weightOf(e, "oz t");
+        else if (family == QLatin1String("330"))
+            label.grossWeight = weightOf(e, "kg");
+        else if (family == QLatin1String("340"))
+            label.grossWeight = weightOf(e, "lb");
     }
-    if (label.gtin14.isEmpty() && !contents.isEmpty()) {
-        label.gtin14 = contents;
-        label.contents = true;
-    }
+    if (!label.expiry)
+        label.expiry = expiresAt;
     if (label.gtin14.isEmpty()) {
         reading.kind = Kind::Refused;
         reading.why =
@@ -384,6 +549,11 @@ bool hasValidCheckDigit(const QString& digits)
     return (10 - sum % 10) % 10 == digits.back().unicode() - u'0';
 }
 
+int Label::indicator() const
+{
+    return gtin14.isEmpty() ? 0 : gtin14.front().unicode() - u'0';
+}
+
 std::vector<QString> Label::gtinForms() const
 {
     std::vector<QString> forms;
@@ -402,36 +572,57 @@ QString Label::defaultForm() const
     return gtinForms().front();
 }
 
-Reading read(const QString& scanned, const QDate& today)
+SeparatorSubstitute SeparatorSubstitute::named(const QString& setting)
 {
-    QString text = scanned;
-    bool signalled = false;
-    for (const char* symbology : kSymbologies) {
-        if (text.startsWith(QLatin1String(symbology))) {
-            text = text.mid(3);
-            signalled = true;
-            break;
-        }
-    }
-    signalled = signalled || text.contains(kSeparator);
+    static const QRegularExpression kFunctionKey(QStringLiteral("^F([1-9]|[1-2][0-9]|3[0-5])$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch key = kFunctionKey.match(setting.trimmed()); key.hasMatch())
+        return {QString(), Qt::Key_F1 + key.captured(1).toInt() - 1};
+    return {setting, 0};
+}
+
+QString withoutSymbology(const QString& scanned)
+{
+    return symbologyIdentifier().match(scanned).hasMatch() ? scanned.mid(3) : scanned;
+}
+
+Reading read(const QString& scanned, const QDate& today, const QString& separator)
+{
+    const QString code = withoutSymbology(scanned);
+    const Reading plain{Kind::Plain, code, {}, {}};
+    const bool identified = code.size() != scanned.size();
+    if (identified && !isLedByGs1Symbology(scanned))
+        return plain; // an EAN-13, a Code 128...: stored as typed
+    QString text = code;
+    if (!separator.isEmpty())
+        text.replace(separator, QString(kSeparator));
+    text.replace(kAltSeparator, kSeparator);
     const bool bracketed = text.startsWith(QLatin1Char('('));
-    if (!signalled && !bracketed) {
-        // A bare code is GS1 only when nothing else is likely.
+    if (!identified && !bracketed && !text.contains(kSeparator)) {
+        // A bare code is GS1 only when nothing else is likely: a site's own
+        // code that does not read as a label that can be taken stays itself.
         const bool looksLikeOne = (text.startsWith(QLatin1String("01")) || text.startsWith(QLatin1String("02"))) &&
                                   text.size() >= 16 && hasValidCheckDigit(text.mid(2, 14));
         if (!looksLikeOne)
-            return {};
+            return plain;
         const Parsed parsed = parseRun(text, today, true);
         if (!parsed.fault.isEmpty())
-            return {};
-        return labelOf(parsed.elements, today);
+            return plain;
+        Reading label = labelOf(parsed.elements, today);
+        label.code = code;
+        return label.kind == Kind::Label ? label : plain;
     }
-    const Parsed parsed = bracketed ? parseBracketed(text, today) : parseRun(text, today, true);
+    // The look for a missing separator only where the scanner sends none:
+    // one that sends it marks every field's end.
+    const Parsed parsed = bracketed ? parseBracketed(text, today) : parseRun(text, today, !text.contains(kSeparator));
     if (!parsed.fault.isEmpty())
         return {Kind::Refused,
+                code,
                 {},
                 QCoreApplication::translate("gs1", "This GS1 code cannot be read: %1").arg(parsed.fault)};
-    return labelOf(parsed.elements, today);
+    Reading label = labelOf(parsed.elements, today);
+    label.code = code;
+    return label;
 }
 
 } // namespace gs1

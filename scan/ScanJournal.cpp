@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QtDebug>
 
+#include <algorithm>
 #include <array>
 #include <sqlite3.h>
 #include <utility>
@@ -237,22 +238,35 @@ bool ScanJournal::hasMoved() const
     return sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
 }
 
+bool ScanJournal::hasColumn(const char* column)
+{
+    Statement columns(*this, "hasColumn");
+    columns.bind(1, QString::fromLatin1(column));
+    return columns.next() && columns.integer(0) > 0;
+}
+
 void ScanJournal::upgrade()
 {
-    // The columns later versions added, and the statement that adds each.
-    for (const auto& [column, adding] :
-         {std::pair{"reverses", "addReverses"}, std::pair{"gtin", "addGtin"}, std::pair{"txid_server", "addTxidServer"},
-          std::pair{"row_key", "addRowKey"}}) {
-        bool present = false;
-        {
-            Statement columns(*this, "hasColumn");
-            columns.bind(1, QString::fromLatin1(column));
-            present = columns.next() && columns.integer(0) > 0;
-        }
-        if (!present &&
-            sqlite3_exec(db_.get(), journalSql(adding).toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail(QT_TRANSLATE_NOOP("ScanJournal", "The scan journal %1 could not be upgraded: %2"));
+    // The columns later versions added, and the statement that adds each
+    // (or a few together).
+    const std::array<std::pair<const char*, const char*>, 5> added{{{"reverses", "addReverses"},
+                                                                    {"gtin", "addGtin"},
+                                                                    {"txid_server", "addTxidServer"},
+                                                                    {"row_key", "addRowKey"},
+                                                                    {"typed", "addLabel"}}};
+    const auto present = [this](const auto& step) { return hasColumn(step.first); };
+    if (std::all_of(added.begin(), added.end(), present))
+        return;
+    const char* const failed = QT_TRANSLATE_NOOP("ScanJournal", "The scan journal %1 could not be upgraded: %2");
+    // Looked at again once this copy alone may write: another may have
+    // upgraded it meanwhile. Left open when a step fails, the transaction
+    // is rolled back as the journal closes.
+    runScript("upgradeBegin", failed);
+    for (const auto& step : added) {
+        if (!present(step))
+            runScript(step.second, failed);
     }
+    runScript("upgradeEnd", failed);
 }
 
 ScanJournal::~ScanJournal() = default;
@@ -274,7 +288,14 @@ qint64 ScanJournal::add(const JournalScan& scan)
         .bind(9, scan.operatorCode)
         .bind(10, scan.terminal)
         .bind(11, scan.scannedAt.toUTC().toString(Qt::ISODateWithMs))
-        .bind(13, scan.gtin);
+        .bind(13, scan.gtin)
+        .bind(14, scan.typed)
+        .bind(15, scan.typedQuantity)
+        .bind(16, scan.label.lot)
+        .bind(17, scan.label.expiry.toString(Qt::ISODate))
+        .bind(18, scan.label.bestBefore.toString(Qt::ISODate))
+        .bind(19, scan.label.serial)
+        .bind(20, scan.label.sscc);
     if (scan.reverses != 0)
         statement.bind(12, scan.reverses);
     statement.run();
@@ -315,6 +336,11 @@ std::vector<JournalScan> ScanJournal::scans(Statement& statement)
         s.gtin = statement.text(16);
         s.transactionServer = statement.text(17);
         s.rowKey = statement.text(18);
+        s.typed = statement.text(19);
+        s.typedQuantity = statement.real(20);
+        s.label = {statement.text(21), QDate::fromString(statement.text(22), Qt::ISODate),
+                   QDate::fromString(statement.text(23), Qt::ISODate), statement.text(24), statement.text(25)};
+        s.noArticle = statement.integer(26) != 0;
         found.push_back(std::move(s));
     }
     return found;
@@ -327,8 +353,8 @@ std::vector<JournalScan> ScanJournal::pendingHeads()
 
 void ScanJournal::setState(qint64 id, const Change& change)
 {
-    Statement(*this, "setState")
-        .bind(1, id)
+    Statement statement(*this, "setState");
+    statement.bind(1, id)
         .bind(2, QString::fromLatin1(nameOf(change.state)))
         .bind(3, change.transactionId)
         .bind(4, change.message)
@@ -337,18 +363,24 @@ void ScanJournal::setState(qint64 id, const Change& change)
         .bind(6, change.barcode)
         .bind(7, change.transactionServer)
         .bind(8, change.rowKey)
-        .run();
+        .bind(9, change.quantity);
+    if (change.noArticle)
+        statement.bind(10, qint64(*change.noArticle));
+    statement.run();
 }
 
 void ScanJournal::setCommitting(qint64 id, qint64 transactionId, const QString& transactionServer,
-                                const QString& storedBarcode, const QString& rowKey)
+                                const QString& storedBarcode, const QString& rowKey, double storedQuantity,
+                                std::optional<bool> noArticle)
 {
     setState(id, {.state = ScanState::Committing,
                   .message = {},
                   .transactionId = transactionId,
                   .transactionServer = transactionServer,
                   .barcode = storedBarcode,
-                  .rowKey = rowKey});
+                  .rowKey = rowKey,
+                  .quantity = storedQuantity,
+                  .noArticle = noArticle});
 }
 
 void ScanJournal::setChecking(qint64 id, const QString& why)

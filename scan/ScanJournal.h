@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,16 @@ enum class ScanState {
 // sent, COMMIT answered (not yet noted).
 enum class ScanStep { Kept, Written, CommitSent, Committed };
 
+// What a GS1 label said of the goods beside their article and count.
+struct ScanLabel {
+    QString lot;
+    QDate expiry;     // (17) or (7003); null when the label gives none
+    QDate bestBefore; // (15)
+    QString serial;
+    QString sscc; // the pallet's
+    bool operator==(const ScanLabel&) const = default;
+};
+
 // One scan as the terminal's journal keeps it.
 struct JournalScan {
     qint64 id = 0; // the scan's own, in the order scans were made
@@ -65,6 +76,18 @@ struct JournalScan {
     // A GS1 label's GTIN-14: the server stores the form of it its articles
     // use, barcode (the 13-digit form, say) when none has any.
     QString gtin;
+    // The code as the scanner typed it, without its symbology identifier,
+    // and the quantity box's value: an article that holds the code exactly
+    // so has it stored so, with that quantity, whatever a GS1 reading of it
+    // says. Empty for an undoing, and in a journal from before they were kept.
+    QString typed;
+    double typedQuantity = 0;
+    ScanLabel label;
+    // The server found no article with the barcode it stored.
+    bool noArticle = false;
+
+    // Stored, or to be stored, as what its GS1 label names, not as typed.
+    bool readAsLabel() const { return !gtin.isEmpty() && barcode != typed; }
 };
 
 // What of one document is not yet known stored or refused.
@@ -119,9 +142,10 @@ public:
     // What the sender works on, oldest first: the oldest waiting scan of
     // each server, and every scan whose COMMIT may have been sent.
     std::vector<JournalScan> pendingHeads();
-    // The id is kept before the COMMIT is sent, with the barcode as written.
+    // The id is kept before the COMMIT is sent, with the barcode and the
+    // quantity (0: as taken) as written, and whether an article has that barcode.
     void setCommitting(qint64 id, qint64 transactionId, const QString& transactionServer, const QString& storedBarcode,
-                       const QString& rowKey);
+                       const QString& rowKey, double storedQuantity = 0, std::optional<bool> noArticle = {});
     // Its COMMIT went unanswered and the server could not yet tell what
     // became of it; why says what happened.
     void setChecking(qint64 id, const QString& why);
@@ -163,6 +187,8 @@ private:
         QString transactionServer;
         QString barcode;
         QString rowKey;
+        double quantity = 0;
+        std::optional<bool> noArticle;
     };
     void setState(qint64 id, const Change& change);
     void runScript(const char* name, const char* sentence);
@@ -170,6 +196,7 @@ private:
     bool intact();
     std::vector<JournalScan> scans(Statement& statement);
     std::vector<JournalScan> scans(const char* name);
+    bool hasColumn(const char* column);
     void upgrade();
     // what: "opened", "read", "written"...
     // sentence: marked for translation, %1 the journal's path, %2 SQLite's words.

@@ -25,6 +25,8 @@ constexpr int kLockRetryMs = 2000;
 // one; the journal is pruned this often while the client runs.
 constexpr int kKeepDays = 3;
 constexpr auto kPruneEvery = std::chrono::hours(1);
+// The length of doc_poz_marfa_tm.cod_bare.
+constexpr int kBarcodeLength = 48;
 
 QString keyOf(const ScanServer& server)
 {
@@ -299,6 +301,7 @@ void ScanSender::openLink(Link& link, const db::ConnectionSettings& settings)
     link.insert->setSql(db::sqlResource(QStringLiteral("scan/ScanSender.insert.sql")));
     link.insert->setParamType(QStringLiteral("pDataDoc"), db::ParamType::Date);
     link.insert->setParamType(QStringLiteral("pCant"), db::ParamType::Float);
+    link.insert->setParamType(QStringLiteral("pCantTastata"), db::ParamType::Float);
     link.probe = std::make_unique<db::SqlStatement>(QStringLiteral("probe"), *link.connection);
     link.probe->setSql(db::sqlResource(QStringLiteral("scan/ScanSender.probe.sql")));
     link.probe->setParamType(QStringLiteral("pDataDoc"), db::ParamType::Date);
@@ -381,6 +384,14 @@ void ScanSender::bindGtinForms(db::SqlStatement& insert, const QString& gtin)
             std::find_if(forms.begin(), forms.end(), [&](const QString& f) { return f.size() == digits; });
         insert.param(QStringLiteral("pGtin%1").arg(digits)).setValue(form == forms.end() ? QVariant() : *form);
     }
+}
+
+void ScanSender::bindTyped(db::SqlStatement& insert, const JournalScan& scan)
+{
+    // A code longer than the column no article's barcode can be stored as.
+    const bool tried = !scan.typed.isEmpty() && scan.typed.size() <= kBarcodeLength;
+    insert.param(QStringLiteral("pCodTastat")).setValue(tried ? QVariant(scan.typed) : QVariant());
+    insert.param(QStringLiteral("pCantTastata")).setValue(scan.typedQuantity != 0 ? scan.typedQuantity : scan.quantity);
 }
 
 bool ScanSender::isWatched(const JournalScan& scan) const
@@ -491,6 +502,7 @@ ScanSender::Step ScanSender::send(Link& link, JournalScan& scan)
     db::SqlStatement& insert = *link.insert;
     bindScan(insert, scan);
     bindGtinForms(insert, scan.gtin);
+    bindTyped(insert, scan);
     // The grid is read with the last scan of its document, not after each
     // of a backlog; scans the server is being asked about are read once
     // they are settled.
@@ -503,13 +515,17 @@ ScanSender::Step ScanSender::send(Link& link, JournalScan& scan)
     db::CommitSteps steps;
     steps.beforeCommit = [&](const db::TransactionId& transaction, const db::Result& written) {
         stepHook_(ScanStep::Written);
-        // A GS1 label's barcode is the form of its GTIN the server chose;
-        // the row's key finds it again, whatever is done to it later.
+        // A GS1 label's barcode and quantity are what the server chose: the
+        // form of its GTIN, or the code as typed; the row's key finds it
+        // again, whatever is done to it later.
         if (written.rows() == 1) {
             scan.barcode = QString::fromUtf8(written.value(0, 0));
             scan.rowKey = QString::fromUtf8(written.value(0, 1));
+            scan.quantity = QByteArray(written.value(0, 2)).toDouble();
+            scan.noArticle = QByteArray(written.value(0, 3)) == "f";
         }
-        journal_->setCommitting(scan.id, transaction.number, transaction.server, scan.barcode, scan.rowKey);
+        journal_->setCommitting(scan.id, transaction.number, transaction.server, scan.barcode, scan.rowKey,
+                                scan.quantity, scan.noArticle);
         scan.transactionId = transaction.number;
         scan.transactionServer = transaction.server;
     };

@@ -173,6 +173,9 @@ private:
     // The forms of a GS1 label's GTIN the server tries, in order; all null
     // for a code stored as typed.
     static void bindGtinForms(db::SqlStatement& insert, const QString& gtin);
+    // The code as typed, and its quantity, stored when an article holds
+    // the code exactly so; null when there is none to try.
+    static void bindTyped(db::SqlStatement& insert, const JournalScan& scan);
     bool isWatched(const JournalScan& scan) const;
     // The watched document's scans not yet known stored or refused.
     int watchedUnsettled();

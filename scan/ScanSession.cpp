@@ -19,6 +19,9 @@ const QString kOk = QStringLiteral("beepOK.mp3");
 const QString kError = QStringLiteral("beepERR.mp3");
 const QString kComplete = QStringLiteral("beepGata.mp3");
 const QString kWaiting = QStringLiteral("beepAsteapta.wav");
+// Stored, but the operator must read why: an expired carton, or one whose
+// GTIN no article has.
+const QString kLook = QStringLiteral("beepAtentie.wav");
 
 // The document key into a statement's parameters.
 void setKey(db::SqlStatement& statement, const DocumentKey& document)
@@ -38,29 +41,79 @@ double firstRowNumber(const db::Result& rows, const QString& column)
     return 0;
 }
 
+// A date written out, month in words: what the operator reads of a carton
+// that is past it.
+QString inWords(const QDate& date)
+{
+    return QLocale().toString(date, QStringLiteral("d MMMM yyyy"));
+}
+
+bool expiredOn(const ScanLabel& label, const QDate& day)
+{
+    return label.expiry.isValid() && label.expiry < day;
+}
+
+bool pastBestBeforeOn(const ScanLabel& label, const QDate& day)
+{
+    return label.bestBefore.isValid() && label.bestBefore < day;
+}
+
+// A carton's GTIN (its first digit 1 to 8) that no article has: the
+// articles hold their items' GTINs, and the carton counts as one of nothing.
+bool isUnknownCarton(const JournalScan& scan)
+{
+    const QString& gtin = scan.gtin;
+    return scan.readAsLabel() && scan.noArticle && gtin.size() == 14 && gtin.front() >= u'1' && gtin.front() <= u'8';
+}
+
+ScanLabel detailsOf(const gs1::Label& label)
+{
+    return {label.lot, label.expiry.value_or(QDate()), label.bestBefore.value_or(QDate()), label.serial, label.sscc};
+}
+
+QString weightWords(const gs1::Weight& weight)
+{
+    return QLocale().toString(weight.value, 'f', weight.decimals) + QLatin1Char(' ') + weight.unit;
+}
+
 // What a GS1 label says beside its article, for the operator to read.
-QString gs1Words(const gs1::Label& label, double quantity)
+QString gs1Words(const gs1::Label& label, double quantity, const QDate& today)
 {
     const QLocale locale;
     QStringList details;
-    if (!label.lot.isEmpty())
-        details << ScanSession::tr("lot %1").arg(label.lot);
-    if (label.expiry)
-        details << ScanSession::tr("expiry %1").arg(locale.toString(*label.expiry, QLocale::ShortFormat));
-    if (!label.serial.isEmpty())
-        details << ScanSession::tr("serial %1").arg(label.serial);
-    if (!label.sscc.isEmpty())
-        details << ScanSession::tr("pallet %1").arg(label.sscc);
+    if (const QString said = ScanSession::labelWords(detailsOf(label)); !said.isEmpty())
+        details << said;
+    // A variable-measure item is counted by the piece; its weight is read, not counted.
+    if (label.netWeight)
+        details << ScanSession::tr("net weight %1").arg(weightWords(*label.netWeight));
+    if (label.grossWeight)
+        details << ScanSession::tr("gross weight %1").arg(weightWords(*label.grossWeight));
     // A carton's contents (02) rather than the carton itself (01).
     const QString what = label.contents ? ScanSession::tr("GS1 label: %1 of GTIN %2 (contents).")
                                         : ScanSession::tr("GS1 label: %1 of GTIN %2.");
     QStringList lines{what.arg(locale.toString(quantity, 'g', 15), label.gtin14)};
     if (!details.isEmpty())
         lines << details.join(QLatin1String(", ")) + QLatin1Char('.');
-    if (label.expiry && *label.expiry < QDate::currentDate())
-        lines << ScanSession::tr("Expired: the expiry date, %1, has passed.")
-                     .arg(locale.toString(*label.expiry, QLocale::ShortFormat));
+    const ScanLabel dates = detailsOf(label);
+    if (expiredOn(dates, today))
+        lines << ScanSession::tr("Expired: the expiry date, %1, has passed.").arg(inWords(dates.expiry));
+    if (pastBestBeforeOn(dates, today))
+        lines << ScanSession::tr("Best-before date passed: %1.").arg(inWords(dates.bestBefore));
     return lines.join(QLatin1Char('\n'));
+}
+
+// Why a site that takes no expired cartons does not take this one; empty
+// when it is not past its dates.
+QString pastDateRefusal(const ScanLabel& label, const QDate& today)
+{
+    if (expiredOn(label, today))
+        return ScanSession::tr("Not taken: this carton expired on %1, and this terminal takes no expired cartons.")
+            .arg(inWords(label.expiry));
+    if (pastBestBeforeOn(label, today))
+        return ScanSession::tr("Not taken: this carton's best-before date, %1, has passed, and this terminal takes "
+                               "no such cartons.")
+            .arg(inWords(label.bestBefore));
+    return QString();
 }
 
 } // namespace
@@ -191,28 +244,73 @@ void ScanSession::scan(const QString& barcode, double quantity)
         emit reported({.kind = ScanReport::Kind::Empty});
         return;
     }
-    const gs1::Reading label = rules_.gs1 ? gs1::read(barcode, QDate::currentDate()) : gs1::Reading{};
-    if (label.kind == gs1::Kind::Refused) {
-        notTaken(label.why);
+    const QDate today = QDate::currentDate();
+    // A symbology identifier is the scanner's word on the code, not part of it.
+    const gs1::Reading reading = rules_.gs1 ? gs1::read(barcode, today, rules_.separator.text)
+                                            : gs1::Reading{.code = gs1::withoutSymbology(barcode)};
+    if (reading.code.isEmpty()) {
+        emit cue(kError);
+        emit reported({.kind = ScanReport::Kind::Empty});
         return;
     }
-    if (label.kind == gs1::Kind::Plain && barcode.size() > kBarcodeLength) {
+    if (reading.kind == gs1::Kind::Refused) {
+        notTaken(reading.why);
+        return;
+    }
+    if (reading.kind == gs1::Kind::Plain && reading.code.size() > kBarcodeLength) {
         notTaken(tr("The barcode %1… has %2 characters, more than the %3 a scan can hold: it was not taken.")
-                     .arg(barcode.left(16))
-                     .arg(barcode.size())
+                     .arg(reading.code.left(16))
+                     .arg(reading.code.size())
                      .arg(kBarcodeLength));
         return;
     }
-    JournalScan scan = scanOf(barcode, quantity);
+    JournalScan scan = scanOf(reading.code, quantity);
+    scan.typed = reading.code;
+    scan.typedQuantity = quantity;
     QString words;
-    if (label.kind == gs1::Kind::Label) {
-        // The server stores the form of the GTIN its articles use.
-        scan.barcode = label.label.defaultForm();
-        scan.gtin = label.label.gtin14;
-        scan.quantity *= double(label.label.count.value_or(1));
-        words = gs1Words(label.label, scan.quantity);
+    if (reading.kind == gs1::Kind::Label) {
+        const gs1::Label& label = reading.label;
+        scan.label = detailsOf(label);
+        if (const QString refusal = pastDateRefusal(scan.label, today); rules_.refuseExpired && !refusal.isEmpty()) {
+            notTaken(refusal);
+            return;
+        }
+        // The server stores the form of the GTIN its articles use, unless
+        // an article holds the code as typed.
+        scan.barcode = label.defaultForm();
+        scan.gtin = label.gtin14;
+        // The count, never a weight: a variable-measure item is counted by the piece.
+        scan.quantity *= double(label.count.value_or(1));
+        words = gs1Words(label, scan.quantity, today);
     }
     take(scan, quantity, words);
+}
+
+QString ScanSession::labelWords(const ScanLabel& label)
+{
+    const QLocale locale;
+    QStringList details;
+    if (!label.lot.isEmpty())
+        details << tr("lot %1").arg(label.lot);
+    if (label.expiry.isValid())
+        details << tr("expiry %1").arg(locale.toString(label.expiry, QLocale::ShortFormat));
+    if (label.bestBefore.isValid())
+        details << tr("best before %1").arg(locale.toString(label.bestBefore, QLocale::ShortFormat));
+    if (!label.serial.isEmpty())
+        details << tr("serial %1").arg(label.serial);
+    if (!label.sscc.isEmpty())
+        details << tr("pallet %1").arg(label.sscc);
+    return details.join(QLatin1String(", "));
+}
+
+QString ScanSession::storedCue(const JournalScan& scan) const
+{
+    // A code an article holds as typed is no label's: no label's warnings.
+    if (!scan.readAsLabel())
+        return kOk;
+    const QDate day = scan.scannedAt.date();
+    const bool pastDate = expiredOn(scan.label, day) || pastBestBeforeOn(scan.label, day);
+    return pastDate || isUnknownCarton(scan) ? kLook : kOk;
 }
 
 QString ScanSession::undo(const JournalScan& scan)
@@ -313,7 +411,7 @@ void ScanSession::settled(const JournalScan& scan)
         // Told already with the earlier outcomes when the document opened.
         if (!scans_.tell(scan.id))
             return;
-        emit cue(kOk);
+        emit cue(storedCue(scan));
         lastStoredBarcode_ = scan.barcode;
         if (firstScan_ == 0 || scan.id < firstScan_)
             report.kind = ScanReport::Kind::Earlier;
@@ -321,6 +419,12 @@ void ScanSession::settled(const JournalScan& scan)
             report.kind = ScanReport::Kind::StoredAfterDrop;
         else if (scan.reverses != 0)
             report.kind = ScanReport::Kind::Undone;
+        else if (isUnknownCarton(scan)) {
+            report.kind = ScanReport::Kind::StoredNoArticle;
+            report.words = tr("No article has this carton's GTIN, %1: it is stored as an unknown code. Have the GTIN "
+                              "added to its article.")
+                               .arg(scan.gtin);
+        }
     } else if (scan.state == ScanState::Refused) {
         emit cue(kError);
         // Heard and read at once only as the answer to the scan just made,

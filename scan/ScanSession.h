@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/SqlStatement.h"
+#include "scan/Gs1.h"
 #include "scan/ReconciliationModel.h"
 #include "scan/ScanJournal.h"
 #include "scan/ScanNews.h"
@@ -20,6 +21,10 @@ struct GridRead;
 struct ScanningRules {
     bool undo = true; // an operator may undo a scan of theirs
     bool gs1 = true;  // GS1 labels are read for their article and count
+    // What the site's scanners send for FNC1 besides the GS character.
+    gs1::SeparatorSubstitute separator;
+    // A carton past its expiry or best-before date is not taken.
+    bool refuseExpired = false;
 };
 
 // What became of one scan, or of the operator's try to make one.
@@ -28,6 +33,7 @@ struct ScanReport {
         Taken,           // on the terminal's disk, on its way; words: what its label says
         Kept,            // taken, and waiting: no server answers, or one cannot store it now
         Stored,          // the server has it
+        StoredNoArticle, // the server has it, but no article has its carton's GTIN: words say so
         StoredAfterDrop, // the link dropped at its COMMIT, and the server had stored it
         BeingChecked,    // the link dropped at its COMMIT, and the server cannot tell yet: asked again
         Refused,         // the server's verdict, in words, heard at once
@@ -102,6 +108,10 @@ public:
     ReconciliationModel& reconciliation() { return reconciliation_; }
     const ReconciliationModel& reconciliation() const { return reconciliation_; }
 
+    // What a GS1 label said of the goods, in words: lot, dates, serial,
+    // pallet; empty when it said none of these.
+    static QString labelWords(const ScanLabel& label);
+
 signals:
     void reported(const ScanReport& report);
     // A sound file to play.
@@ -118,6 +128,9 @@ signals:
 private:
     void readNews();
     JournalScan scanOf(const QString& barcode, double quantity) const;
+    // The cue of a stored scan: the OK sound, or the one that asks the
+    // operator to look (an expired carton, one no article has).
+    QString storedCue(const JournalScan& scan) const;
     // The scan's id once taken (0: an undoing the journal would not take);
     // none when the journal could not be written.
     std::optional<qint64> take(JournalScan scan, double typed, const QString& words, QString* why = nullptr);

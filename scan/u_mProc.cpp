@@ -13,9 +13,10 @@ TmProc::TmProc(QString homeFolder)
 
 void TmProc::installShippedSounds() const
 {
-    // The cue of a scan kept but not yet stored comes with the client, not
-    // from the site's web folder; it is played like the others.
-    for (const char* name : {"beepAsteapta.wav"}) {
+    // The cues of a scan kept but not yet stored, and of one stored that
+    // the operator must look at, come with the client, not from the site's
+    // web folder; they are played like the others.
+    for (const char* name : {"beepAsteapta.wav", "beepAtentie.wav"}) {
         const QString path = QDir(homeFolder_).filePath(QString::fromLatin1(name));
         if (!QFileInfo::exists(path))
             QFile::copy(QStringLiteral(":/scan/sounds/") + QString::fromLatin1(name), path);

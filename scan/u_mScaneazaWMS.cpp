@@ -58,6 +58,7 @@ TmScaneazaWMS::TmScaneazaWMS(const ErrorHandler& errors, TdmCon& dmCon, TmProc& 
     setWindowTitle(QStringLiteral("mScaneazaWMS"));
     resize(415, 615);
     buildPanels();
+    Edit1->setSeparatorKey(rules.separator.functionKey);
     mScanariDoc = new DocumentScans(scans, dmCon.conNuv, this);
     errors_.run([this] { FormCreate(); });
     connectSession();
@@ -353,6 +354,7 @@ void TmScaneazaWMS::tell(const ScanReport& report)
         say(report.words);
         break;
     case Kind::Notice:
+    case Kind::StoredNoArticle: // under what the label said when it was taken
         sayBelow(report.words);
         break;
     case Kind::Undoing:

@@ -62,7 +62,9 @@ ScanSender::Options sendingOptions(const DeploymentSettings& settings, const Tdm
 ScanningRules scanningRules(const DeploymentSettings& settings)
 {
     return {.undo = settings.integer(QStringLiteral("scanning/undo"), 1) != 0,
-            .gs1 = settings.integer(QStringLiteral("scanning/gs1"), 1) != 0};
+            .gs1 = settings.integer(QStringLiteral("scanning/gs1"), 1) != 0,
+            .separator = gs1::SeparatorSubstitute::named(settings.string(QStringLiteral("scanning/gs1Separator"))),
+            .refuseExpired = settings.integer(QStringLiteral("scanning/refuseExpired"), 0) != 0};
 }
 
 } // namespace

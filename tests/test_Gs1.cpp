@@ -5,6 +5,7 @@
 #include "devtools/FaultProxy.h"
 #include "platform/ui/ConfirmEdit.h"
 #include "platform/ui/NumberBox.h"
+#include "scan/DocumentScans.h"
 #include "scan/Gs1.h"
 #include "scan/ScanQueue.h"
 #include "scan/u_mProc.h"
@@ -14,6 +15,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -105,12 +107,176 @@ TEST(Gs1ReadTest, CodesWithoutAGs1SignStayPlainUnlessTheyReadWhole)
         << "a variable field may hold AI-like digits when no fixed-length element follows";
 }
 
+// What a reading comes to, in one line: "typed <code>" for a code stored as
+// typed; "label <the barcode stored when no article has another form of its
+// GTIN>" and what the label says; or "refused: <why>".
+std::string facts(const gs1::Reading& r)
+{
+    if (r.kind == gs1::Kind::Plain)
+        return "typed " + r.code.toStdString();
+    if (r.kind == gs1::Kind::Refused)
+        return "refused: " + r.why.toStdString();
+    const gs1::Label& l = r.label;
+    QStringList said{QStringLiteral("label ") + l.defaultForm()};
+    const auto add = [&](const char* what, const QString& value) {
+        if (!value.isEmpty())
+            said << QString::fromLatin1(what) + QLatin1Char(' ') + value;
+    };
+    const auto weight = [](const std::optional<gs1::Weight>& w) {
+        return w ? QString::number(w->value, 'f', w->decimals) + QLatin1Char(' ') + w->unit : QString();
+    };
+    if (l.contents)
+        said << QStringLiteral("contents");
+    add("count", l.count ? QString::number(*l.count) : QString());
+    add("lot", l.lot);
+    add("serial", l.serial);
+    add("pallet", l.sscc);
+    add("expiry", l.expiry ? l.expiry->toString(Qt::ISODate) : QString());
+    add("best-before", l.bestBefore ? l.bestBefore->toString(Qt::ISODate) : QString());
+    add("net", weight(l.netWeight));
+    add("gross", weight(l.grossWeight));
+    return said.join(QLatin1Char(' ')).toStdString();
+}
+
+struct ReadCase {
+    const char* name;
+    QString scanned;
+    // What GS1's rules make of it, as facts() writes it; for a refusal,
+    // "refused: " and a part of the words why.
+    const char* read;
+    QString separator = {}; // the site's substitute for FNC1
+};
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Gs1ReadTableTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(Gs1ReadTableTest, StoresWhatGs1SaysOrSaysWhyNot)
+{
+    const ReadCase& c = GetParam();
+    const std::string read = facts(gs1::read(c.scanned, kToday, c.separator));
+    const std::string expected = c.read;
+    const std::string refused = "refused: ";
+    if (expected.starts_with(refused)) {
+        EXPECT_TRUE(read.starts_with(refused) && read.find(expected.substr(refused.size())) != std::string::npos)
+            << read;
+    } else {
+        EXPECT_EQ(read, expected);
+    }
+}
+
+const QString kAltGs = QString(QChar(0x2194)); // what Alt+029 types
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, Gs1ReadTableTest,
+    ::testing::Values(
+        // Measures: the AI's fourth digit places the decimal point, 0 to 5.
+        ReadCase{"net_weight_3102", QStringLiteral("(01)95940000000014(3102)001250"),
+                 "label 95940000000014 net 12.50 kg"},
+        ReadCase{"net_weight_3102_as_scanned",
+                 QStringLiteral("]C1") + QStringLiteral("0195940000000014") + QStringLiteral("3102001250"),
+                 "label 95940000000014 net 12.50 kg"},
+        ReadCase{"pallet_gross_weight_3301",
+                 QStringLiteral("]C1") + QStringLiteral("00359410000000000019") + QStringLiteral("0205940000000011") +
+                     QStringLiteral("3748") + kGs + QStringLiteral("3301008125"),
+                 "label 5940000000011 contents count 48 pallet 359410000000000019 gross 812.5 kg"},
+        ReadCase{"measures_316n_and_337n",
+                 QStringLiteral("]C1") + QStringLiteral("0105940000000011") + QStringLiteral("3160000002") +
+                     QStringLiteral("3370000100"),
+                 "label 5940000000011"},
+        ReadCase{"no_decimal_6_in_32xx", QStringLiteral("(01)05940000000011(3206)000100"),
+                 "refused: (3206) is not a GS1 Application Identifier"},
+        ReadCase{"no_decimal_9_in_36xx",
+                 QStringLiteral("]C1") + QStringLiteral("0105940000000011") + QStringLiteral("3609000100"),
+                 "refused: No GS1 Application Identifier starts at \"3609\""},
+        ReadCase{"food_carton_net_weight",
+                 QStringLiteral("]C1") + QStringLiteral("0105940000000011") + QStringLiteral("3103001250") +
+                     QStringLiteral("15270630") + QStringLiteral("10L1"),
+                 "label 5940000000011 lot L1 best-before 2027-06-30 net 1.250 kg"},
+        // The look for a missing separator: only where none is sent, only
+        // for what vouches for itself.
+        ReadCase{"separator_sent_numeric_lot_last",
+                 QStringLiteral("]d2") + QStringLiteral("0105940000000011") + QStringLiteral("21SN1") + kGs +
+                     QStringLiteral("10L2025"),
+                 "label 5940000000011 lot L2025 serial SN1"},
+        ReadCase{"numeric_serial_last_without_separator",
+                 QStringLiteral("]d2") + QStringLiteral("0105940000000011") + QStringLiteral("17271231") +
+                     QStringLiteral("2112342099"),
+                 "label 5940000000011 serial 12342099 expiry 2027-12-31"},
+        ReadCase{"lot_ending_like_a_weight",
+                 QStringLiteral("]C1") + QStringLiteral("0105940000000011") + QStringLiteral("10A3103001250"),
+                 "label 5940000000011 lot A3103001250"},
+        ReadCase{"expiry_run_into_a_lot",
+                 QStringLiteral("]C1") + QStringLiteral("0105940000000011") + QStringLiteral("10ABC17271231"),
+                 "refused: (10)ABC17271231 runs into what may be further elements"},
+        ReadCase{"gtin_run_into_a_lot",
+                 QStringLiteral("]C1") + QStringLiteral("10ABC") + QStringLiteral("0105940000000011"),
+                 "refused: runs into what may be further elements"},
+        // Symbology identifiers: GS1 only for the GS1 symbologies.
+        ReadCase{"ean13_identifier", QStringLiteral("]E05940000000011"), "typed 5940000000011"},
+        ReadCase{"code128_identifier", QStringLiteral("]C0ABC-123"), "typed ABC-123"},
+        ReadCase{"code128_that_reads_like_gs1", QStringLiteral("]C00100000000000017"), "typed 0100000000000017"},
+        ReadCase{"dotcode_is_gs1", QStringLiteral("]J1") + QStringLiteral("0105940000000011") + QStringLiteral("10X"),
+                 "label 5940000000011 lot X"},
+        ReadCase{"bare_01_reads_as_a_label", QStringLiteral("0100000000000017"), "label 0000000000017"},
+        ReadCase{"bare_02_without_37_stays_typed", QStringLiteral("0200000000000017"), "typed 0200000000000017"},
+        // The pairings that decide the article and the count.
+        ReadCase{"contents_without_count", QStringLiteral("(02)05940000000011"), "refused: (02) needs (37)"},
+        ReadCase{"item_and_contents", QStringLiteral("(01)05940000000011(02)05940000000011(37)5"),
+                 "refused: (01) and (02) cannot stand together"},
+        ReadCase{"item_and_contents_count", QStringLiteral("(01)05940000000011(37)12"),
+                 "refused: (01) and (37) cannot stand together"},
+        ReadCase{"two_counts",
+                 QStringLiteral("]C1") + QStringLiteral("0205940000000011") + QStringLiteral("3712") + kGs +
+                     QStringLiteral("305"),
+                 "refused: (30) and (37) cannot stand together"},
+        ReadCase{"one_ai_twice", QStringLiteral("(01)05940000000011(10)A(10)B"), "refused: (10) appears twice"},
+        ReadCase{"contents_and_count_without_sscc", QStringLiteral("(02)05940000000011(37)12"),
+                 "label 5940000000011 contents count 12"},
+        ReadCase{"demo_label", QStringLiteral("(00)359410000000000019(02)05941000000100(37)12(15)281231(10)L2612"),
+                 "label 5941000000100 contents count 12 lot L2612 pallet 359410000000000019 best-before 2028-12-31"},
+        // Dates.
+        ReadCase{"best_before_15_day_00", QStringLiteral("(01)05940000000011(15)270600"),
+                 "label 5940000000011 best-before 2027-06-30"},
+        ReadCase{"expiry_date_and_time_7003", QStringLiteral("(01)05940000000011(7003)2712311430"),
+                 "label 5940000000011 expiry 2027-12-31"},
+        ReadCase{"expiry_time_that_is_none", QStringLiteral("(01)05940000000011(7003)2712312460"),
+                 "refused: (7003)2712312460 is not a date and time"},
+        ReadCase{"expired_is_read_not_refused", QStringLiteral("(01)05940000000011(17)230131"),
+                 "label 5940000000011 expiry 2023-01-31"},
+        // What scanners send for FNC1 when not the GS character.
+        ReadCase{"separator_as_text",
+                 QStringLiteral("]C1") + QStringLiteral("0105940000000011") + QStringLiteral("10ABC<GS>17271231"),
+                 "label 5940000000011 lot ABC expiry 2027-12-31", QStringLiteral("<GS>")},
+        ReadCase{"separator_as_tilde",
+                 QStringLiteral("]C1") + QStringLiteral("0105940000000011") + QStringLiteral("10ABC~17271231"),
+                 "label 5940000000011 lot ABC expiry 2027-12-31", QStringLiteral("~")},
+        ReadCase{"separator_as_alt_029",
+                 QStringLiteral("0105940000000011") + QStringLiteral("10ABC") + kAltGs + QStringLiteral("17271231"),
+                 "label 5940000000011 lot ABC expiry 2027-12-31"},
+        // AIs of GS1's table that labels carry.
+        ReadCase{"ais_of_sectors_and_shipping",
+                 QStringLiteral("]C1") + QStringLiteral("0105940000000011") + QStringLiteral("7011270101") + kGs +
+                     QStringLiteral("7240PROTO") + kGs + QStringLiteral("710PZN1") + kGs + QStringLiteral("711CIP1") +
+                     kGs + QStringLiteral("715NDC1") + kGs + QStringLiteral("4330001500-") + kGs +
+                     QStringLiteral("4300ACME") + kGs + QStringLiteral("8030SIG"),
+                 "label 5940000000011"},
+        ReadCase{"parentheses_with_spaces", QStringLiteral("(01) 05940000000011 (10) L1"),
+                 "label 5940000000011 lot L1"},
+        // Cartons and variable-measure items: the count, never the weight.
+        ReadCase{"carton_gtin", QStringLiteral("(01)15940000000018(10)L1"), "label 15940000000018 lot L1"},
+        ReadCase{"variable_measure_counted_by_the_piece", QStringLiteral("(01)95940000000014(30)3(3103)002500"),
+                 "label 95940000000014 count 3 net 2.500 kg"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 // Documents of 2024-03-05 in work point PL1: AVZ 1 expects 100 each of Apa
 // (its article keeps the GTIN-13 form), Cutie (the GTIN-14 form) and Mic
-// (an EAN-8).
+// (an EAN-8). Branza, sold by weight, has a variable-measure GTIN.
 const char* const kCompany = R"sql(
 insert into articol values ('Apa', '5940000000011', true), ('Cutie', '05940000000028', true),
-  ('Mic', '12345670', true);
+  ('Mic', '12345670', true), ('Branza', '95940000000014', true);
 insert into doc (data_doc, tip_doc, nr_doc, eu_punct_lucru, magazie_sursa, se_opreste_scanarea) values
   ('2024-03-05', 'AVZ', '1', 'PL1', 'M1', false);
 insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant) values
@@ -120,11 +286,12 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant) values
 
 struct ScanCase {
     const char* name;
-    QString code;       // as the scanner types it, separators included
-    int box;            // the quantity box
-    const char* stored; // cod_bare|cant on the server, or empty
-    const char* grid;   // the grid row it shows, or empty
-    const char* said;   // in the label under the box
+    QString code;              // as the scanner types it, separators included
+    int box;                   // the quantity box
+    const char* stored;        // cod_bare|cant on the server, or empty
+    const char* grid;          // the grid row it shows, or empty
+    const char* said;          // in the label under the box
+    const char* cue = nullptr; // the last sound; left out: OK when stored, the error sound when not
 };
 void PrintTo(const ScanCase& c, std::ostream* os)
 {
@@ -133,40 +300,76 @@ void PrintTo(const ScanCase& c, std::ostream* os)
 
 class Gs1ScanTest : public ::testing::TestWithParam<ScanCase> {};
 
+// Types a code as a keyboard-wedge scanner does, a key for each character:
+// the separator is Ctrl+]; a character no key of the layout has (the ↔ of
+// Alt+029) comes as its text alone.
+void typeCode(QWidget* box, const QString& code)
+{
+    for (const QChar ch : code) {
+        if (ch == gs1::kSeparator)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_BracketRight, QString(ch), Qt::ControlModifier);
+        else if (ch.unicode() > 127)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        else
+            QTest::keyClicks(box, QString(ch));
+    }
+}
+
+// AVZ 1 of kCompany (and what moreSql adds) on the scanning screen, made
+// the active window, the sounds it plays recorded in played.
+TmScaneazaWMS& openDocumentOne(AppFixture& f, QStringList& played, const QString& moreSql = {})
+{
+    f.company.exec(QString::fromUtf8(kCompany) + moreSql);
+    f.targetCompany();
+    f.app().mProc.MediaPlayer1 = std::make_unique<RecordingPlayer>(played);
+    TmScaneazaWMS& screen = openScanningScreen(f, QStringLiteral("1"));
+    EXPECT_TRUE(screen.isActiveWindow()) << "keys reach the box only in the active window";
+    return screen;
+}
+
+// A scan as the operator makes it: the quantity typed into its box when
+// not 1, then the code and Enter. Nothing waits for its outcome.
+void scan(TmScaneazaWMS& screen, const QString& code, int box = 1)
+{
+    if (box != 1) {
+        screen.NumberBox1->selectAll();
+        QTest::keyClicks(screen.NumberBox1, QString::number(box));
+        QTest::keyClick(screen.NumberBox1, Qt::Key_Return);
+    }
+    typeCode(screen.Edit1, code);
+    QTest::keyClick(screen.Edit1, Qt::Key_Return);
+}
+
+bool outcomesTold(AppFixture& f, int ms = 20'000)
+{
+    return QTest::qWaitFor([&] { return f.app().scans.quiet(); }, ms);
+}
+
+// cod_bare|cant of the rows stored, in the order they were stored.
+QString storedRows(const AppFixture& f)
+{
+    return f.company.scalar(QStringLiteral(
+        "select string_agg(cod_bare || '|' || cant, ',' order by length(id_tranz), id_tranz) from doc_poz_marfa_tm"));
+}
+
 TEST_P(Gs1ScanTest, WhatReachesTheServerTheGridTheSoundAndTheLabel)
 {
     const ScanCase& c = GetParam();
     AppFixture f;
-    f.company.exec(QString::fromUtf8(kCompany));
-    f.targetCompany();
     QStringList played;
     f.app().dmCon.glUser = QStringLiteral("Ana");
-    f.app().mProc.MediaPlayer1 = std::make_unique<RecordingPlayer>(played);
-    TmScaneazaWMS& screen = openScanningScreen(f, QStringLiteral("1"));
-    ASSERT_TRUE(screen.isActiveWindow()) << "keys reach the box only in the active window";
+    TmScaneazaWMS& screen = openDocumentOne(f, played);
 
-    if (c.box != 1) {
-        screen.NumberBox1->selectAll();
-        QTest::keyClicks(screen.NumberBox1, QString::number(c.box));
-        QTest::keyClick(screen.NumberBox1, Qt::Key_Return);
-    }
-    // As a keyboard-wedge scanner types it: the separator is Ctrl+].
-    for (const QChar ch : c.code) {
-        if (ch == gs1::kSeparator)
-            QTest::sendKeyEvent(QTest::Click, screen.Edit1, Qt::Key_BracketRight, QString(ch), Qt::ControlModifier);
-        else
-            QTest::keyClicks(screen.Edit1, QString(ch));
-    }
-    QTest::keyClick(screen.Edit1, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.app().scans.quiet(); }, 20'000));
+    scan(screen, c.code, c.box);
+    ASSERT_TRUE(outcomesTold(f));
 
     EXPECT_EQ(screen.Edit1->text(), QString()) << "the box is emptied either way";
-    EXPECT_EQ(f.company.scalar(QStringLiteral("select string_agg(cod_bare || '|' || cant, ',') from doc_poz_marfa_tm")),
-              QString::fromUtf8(c.stored));
+    EXPECT_EQ(storedRows(f), QString::fromUtf8(c.stored));
     if (*c.grid) {
         EXPECT_TRUE(gridRows(screen).contains(QString::fromUtf8(c.grid))) << gridRows(screen).join(' ').toStdString();
     }
-    EXPECT_EQ(soundNames(played).last(), *c.stored ? QStringLiteral("beepOK.mp3") : QStringLiteral("beepERR.mp3"));
+    const char* const cue = c.cue ? c.cue : *c.stored ? "beepOK.mp3" : "beepERR.mp3";
+    EXPECT_EQ(soundNames(played).last(), QString::fromLatin1(cue));
     EXPECT_TRUE(screen.Label2->text().contains(QString::fromUtf8(c.said))) << screen.Label2->text().toStdString();
     EXPECT_TRUE(f.errors().isEmpty()) << f.errors().join('\n').toStdString();
 }
@@ -199,7 +402,19 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"bare_bad_check_digit_as_typed", QStringLiteral("0105940000000012"), 1, "0105940000000012|1", "||1",
                  ""},
         ScanCase{"expired", QStringLiteral("(01)05940000000011(17)230131"), 1, "5940000000011|1", "Apa|100|1",
-                 "Expired: the expiry date"},
+                 "Expired: the expiry date", "beepAtentie.wav"},
+        ScanCase{"best_before_passed", QStringLiteral("(01)05940000000011(15)230131(10)L9"), 1, "5940000000011|1",
+                 "Apa|100|1", "lot L9, best before", "beepAtentie.wav"},
+        ScanCase{"carton_gtin_no_article_has", QStringLiteral("(01)15940000000018"), 1, "15940000000018|1", "||1",
+                 "No article has this carton's GTIN, 15940000000018", "beepAtentie.wav"},
+        ScanCase{"variable_measure_counted_not_weighed", QStringLiteral("(01)95940000000014(3103)001250"), 2,
+                 "95940000000014|2", "Branza||2", "net weight 1.250 kg"},
+        ScanCase{"pallet_gross_weight", QStringLiteral("(00)359410000000000019(02)05940000000011(37)48(3301)008125"), 1,
+                 "5940000000011|48", "Apa|100|48", "gross weight 812.5 kg"},
+        ScanCase{"pairing_refused", QStringLiteral("(01)05940000000011(37)12"), 1, "", "",
+                 "(01) and (37) cannot stand together"},
+        ScanCase{"ean13_with_its_identifier", QStringLiteral("]E05940000000011"), 1, "5940000000011|1", "Apa|100|1",
+                 ""},
         ScanCase{"pallet_only", QStringLiteral("]C1") + QStringLiteral("00059400000000000011"), 1, "", "",
                  "names no article"},
         ScanCase{"long_DataMatrix", kLongDataMatrix, 1, "5940000000011|1", "Apa|100|1", "serial ABCDEFGHIJ0123456789"},
@@ -221,6 +436,120 @@ TEST(Gs1SettingTest, ASiteThatTurnsGs1OffStoresEveryCodeAsTyped)
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.app().scans.quiet(); }, 20'000));
     EXPECT_EQ(f.company.scalar(QStringLiteral("select string_agg(cod_bare || '|' || cant, ',') from doc_poz_marfa_tm")),
               QStringLiteral("(01)05940000000011(30)12|1"));
+}
+
+TEST(Gs1SettingTest, ASiteThatRefusesExpiredCartonsTakesNoneAndSaysWhy)
+{
+    AppFixture f({.extraSettings = QStringLiteral("\n[scanning]\nrefuseExpired=1\n")});
+    QStringList played;
+    TmScaneazaWMS& screen = openDocumentOne(f, played);
+    for (const char* code :
+         {"(01)05940000000011(17)230131", "(02)05940000000011(37)12(15)230131", "(01)05940000000011(17)401231"}) {
+        scan(screen, QString::fromLatin1(code));
+        ASSERT_TRUE(outcomesTold(f));
+        if (QByteArray(code).endsWith("230131")) {
+            EXPECT_TRUE(screen.Label2->text().startsWith(QStringLiteral("Not taken: this carton")))
+                << screen.Label2->text().toStdString();
+        }
+    }
+    EXPECT_EQ(storedRows(f), QStringLiteral("5940000000011|1")) << "only the carton within its dates";
+    EXPECT_EQ(soundNames(played), (QStringList{"beepERR.mp3", "beepERR.mp3", "beepOK.mp3"}));
+}
+
+// A site's own code that happens to read as a GS1 label is stored as typed,
+// with the quantity typed, when an article holds it exactly so; a label no
+// article holds so is stored as its GTIN.
+TEST(Gs1AsTypedTest, ACodeAnArticleHoldsAsTypedIsStoredAsTypedBeforeAnyGs1Reading)
+{
+    AppFixture f;
+    QStringList played;
+    TmScaneazaWMS& screen =
+        openDocumentOne(f, played,
+                        QStringLiteral("insert into articol values ('Propriu', '0100000000000017', true), "
+                                       "('Propriu cu numar', '01000000000000173005', true);"));
+    scan(screen, QStringLiteral("0100000000000017"), 3);
+    scan(screen, QStringLiteral("01000000000000173005"), 2); // read as GS1 it would count 5 for each in the box
+    scan(screen, QStringLiteral("]C10100000000000017"));     // the identifier is the scanner's, not the code's
+    scan(screen, QStringLiteral("0105940000000011"));        // no article holds it as typed
+    ASSERT_TRUE(outcomesTold(f));
+    EXPECT_EQ(storedRows(f),
+              QStringLiteral("0100000000000017|3,01000000000000173005|2,0100000000000017|1,5940000000011|1"));
+    EXPECT_EQ(soundNames(played), QStringList(4, QStringLiteral("beepOK.mp3")));
+    // The journal keeps what the server stored, for an undoing to reverse.
+    QStringList kept;
+    for (const JournalScan& journalScan :
+         f.app().scans.scansOfDocument({f.appServer().host, f.appServer().port, f.company.name()},
+                                       {QDate(2024, 3, 5), QStringLiteral("AVZ"), QStringLiteral("1")}))
+        kept << journalScan.barcode + QLatin1Char('|') + QString::number(journalScan.quantity);
+    EXPECT_EQ(kept.join(','),
+              QStringLiteral("5940000000011|1,0100000000000017|1,01000000000000173005|2,0100000000000017|3"));
+    EXPECT_TRUE(f.errors().isEmpty()) << f.errors().join('\n').toStdString();
+}
+
+// A scanner set to send "<GS>" for FNC1 types labels and plain codes back to
+// back, as fast as keystrokes go, with Alt+029's ↔ in one: every code is
+// taken as it comes, and each stored once, in its order, as its label says.
+TEST(Gs1ScannerSpeedTest, LabelsWithASeparatorSubstituteTypedBackToBackAreEachStoredOnceInTheirOrder)
+{
+    AppFixture f({.extraSettings = QStringLiteral("\n[scanning]\ngs1Separator=<GS>\n")});
+    QStringList played;
+    TmScaneazaWMS& screen = openDocumentOne(f, played);
+    const std::pair<QString, const char*> round[] = {
+        {QStringLiteral("]C10205940000000011") + QStringLiteral("3712<GS>10L1<GS>15280630"), "5940000000011|12"},
+        {QStringLiteral("]d20105940000000028") + QStringLiteral("10L2<GS>17280630"), "05940000000028|1"},
+        {QStringLiteral("]E05940000000011"), "5940000000011|1"},
+        {QStringLiteral("0100000012345670") + QStringLiteral("10L3") + QString(QChar(0x2194)) + QStringLiteral("3004"),
+         "12345670|4"},
+        {QStringLiteral("]C0ABC-123"), "ABC-123|1"},
+    };
+    QStringList stored;
+    for (int i = 0; i < 10; ++i) {
+        for (const auto& [code, row] : round) {
+            scan(screen, code);
+            EXPECT_TRUE(screen.Edit1->text().isEmpty());
+            stored << QString::fromLatin1(row);
+        }
+    }
+    ASSERT_TRUE(outcomesTold(f, 60'000));
+    EXPECT_EQ(storedRows(f), stored.join(','));
+    EXPECT_EQ(soundNames(played), QStringList(stored.size(), QStringLiteral("beepOK.mp3")));
+    EXPECT_TRUE(f.errors().isEmpty()) << f.errors().join('\n').toStdString();
+}
+
+// A scanner that presses a function key for FNC1: the key types the separator.
+TEST(Gs1SettingTest, AFunctionKeyNamedForTheSeparatorTypesIt)
+{
+    AppFixture f({.extraSettings = QStringLiteral("\n[scanning]\ngs1Separator=F8\n")});
+    QStringList played;
+    TmScaneazaWMS& screen = openDocumentOne(f, played);
+    QTest::keyClicks(screen.Edit1, QStringLiteral("]C1010594000000001110ABC"));
+    QTest::keyClick(screen.Edit1, Qt::Key_F8);
+    QTest::keyClicks(screen.Edit1, QStringLiteral("17280630"));
+    QTest::keyClick(screen.Edit1, Qt::Key_Return);
+    ASSERT_TRUE(outcomesTold(f));
+    EXPECT_EQ(storedRows(f), QStringLiteral("5940000000011|1"));
+    EXPECT_TRUE(screen.Label2->text().contains(QStringLiteral("lot ABC, expiry")))
+        << screen.Label2->text().toStdString();
+}
+
+// The document's scans (F2) list what each label said beside its article.
+TEST(Gs1ScansListTest, ShowsWhatEachLabelSaid)
+{
+    AppFixture f;
+    QStringList played;
+    TmScaneazaWMS& screen = openDocumentOne(f, played);
+    for (const char* code :
+         {"(02)05940000000011(37)12(15)280630(10)L1", "(00)359410000000000019(01)05940000000028(21)S9", "12345670"})
+        scan(screen, QString::fromLatin1(code));
+    ASSERT_TRUE(outcomesTold(f));
+    QTest::keyClick(&screen, Qt::Key_F2);
+    const QTableWidget& list = *screen.mScanariDoc->tabelScanari;
+    ASSERT_EQ(list.rowCount(), 3);
+    const auto said = [&](int row) { return list.item(row, 5)->text(); };
+    EXPECT_EQ(said(0), QString()) << "newest first: a plain code says nothing";
+    EXPECT_EQ(said(1), QStringLiteral("serial S9, pallet 359410000000000019"));
+    EXPECT_TRUE(said(2).startsWith(QStringLiteral("lot L1, best before "))) << said(2).toStdString();
+    screen.mScanariDoc->reject();
 }
 
 // Labels scanned back to back in a dead zone wait on the terminal as
@@ -253,7 +582,7 @@ TEST(Gs1OfflineTest, LabelsScannedOfflineAreStoredInTheirArticlesFormOnceTheLink
     QStringList kept;
     for (const JournalScan& scan :
          f.app().scans.scansOfDocument({f.appServer().host, link.port(), f.company.name()},
-                                     {QDate(2024, 3, 5), QStringLiteral("AVZ"), QStringLiteral("1")}))
+                                       {QDate(2024, 3, 5), QStringLiteral("AVZ"), QStringLiteral("1")}))
         kept << scan.barcode;
     EXPECT_EQ(kept.join(','), QStringLiteral("05940000000028,5940000000011,05940000000028"));
 }

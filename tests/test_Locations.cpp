@@ -106,7 +106,9 @@ INSTANTIATE_TEST_SUITE_P(Locations, LocationLookupTest,
                                            Lookup{"L4", {}, "", ""}, // reservation
                                            Lookup{"L5", {}, "", ""}, // discontinued empty
                                            Lookup{"L6", {}, "", ""}, // kind empty
-                                           Lookup{"l1", {}, "", ""}, Lookup{"L9", {}, "", ""}));
+                                           Lookup{"l1", {}, "", ""}, Lookup{"L9", {}, "", ""},
+                                           // a scanner that sends symbology identifiers
+                                           Lookup{"]C0L1", {"Apa|B1", "Bere|B2"}, "L1", "M1"}));
 
 class ArticleLookupTest : public LocationsTest, public ::testing::WithParamInterface<Lookup> {};
 
@@ -122,7 +124,8 @@ TEST_P(ArticleLookupTest, ShowsWhereAnArticleIsStored)
 INSTANTIATE_TEST_SUITE_P(Barcodes, ArticleLookupTest,
                          ::testing::Values(Lookup{"B1", {"M1|L1", "M1|L8"}, "B1", "Apa"},
                                            Lookup{"B2", {"M1|L1", "M7|L7"}, "B2", "Bere"}, // shared by two
-                                           Lookup{"b1", {}, "", ""}, Lookup{"B3", {}, "", ""}));
+                                           Lookup{"b1", {}, "", ""}, Lookup{"B3", {}, "", ""},
+                                           Lookup{"]E0B1", {"M1|L1", "M1|L8"}, "B1", "Apa"}));
 
 TEST_F(LocationsTest, TheLabelsFollowTheSelectedRow)
 {

@@ -42,8 +42,16 @@ TEST_F(ScanJournalTest, WhatIsWrittenIsThereForTheNextRunWhole)
     qint64 first = 0;
     {
         ScanJournal journal(path);
-        first = journal.add(scanOf(QStringLiteral("B1"), kServerA, 5));
-        journal.setCommitting(first, 4242, QStringLiteral("7/00000002"), QStringLiteral("B1"), QStringLiteral("T9"));
+        JournalScan label = scanOf(QStringLiteral("5940000000011"), kServerA, 60);
+        label.gtin = QStringLiteral("05940000000011");
+        label.typed = QStringLiteral("(02)05940000000011(37)12(15)280630(10)L1");
+        label.typedQuantity = 5;
+        label.label = {QStringLiteral("L1"), QDate(2028, 1, 31), QDate(2028, 6, 30), QStringLiteral("S1"),
+                       QStringLiteral("359410000000000019")};
+        first = journal.add(label);
+        // The server found no article with the 14-digit form it stored.
+        journal.setCommitting(first, 4242, QStringLiteral("7/00000002"), QStringLiteral("05940000000011"),
+                              QStringLiteral("T9"), 60, true);
     }
     ScanJournal again(path);
     const std::vector<JournalScan> pending = again.pendingHeads();
@@ -52,8 +60,14 @@ TEST_F(ScanJournalTest, WhatIsWrittenIsThereForTheNextRunWhole)
     EXPECT_EQ(s.id, first);
     EXPECT_EQ(s.server, kServerA);
     EXPECT_EQ(s.document, kDocument);
-    EXPECT_EQ(s.barcode, QStringLiteral("B1"));
-    EXPECT_EQ(s.quantity, 5);
+    EXPECT_EQ(s.barcode, QStringLiteral("05940000000011"));
+    EXPECT_EQ(s.quantity, 60);
+    EXPECT_EQ(s.gtin, QStringLiteral("05940000000011"));
+    EXPECT_EQ(s.typed, QStringLiteral("(02)05940000000011(37)12(15)280630(10)L1"));
+    EXPECT_EQ(s.typedQuantity, 5);
+    EXPECT_EQ(s.label, (ScanLabel{QStringLiteral("L1"), QDate(2028, 1, 31), QDate(2028, 6, 30), QStringLiteral("S1"),
+                                  QStringLiteral("359410000000000019")}));
+    EXPECT_TRUE(s.noArticle);
     EXPECT_EQ(s.operatorCode, QStringLiteral("Ana"));
     EXPECT_EQ(s.scannedAt, QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
     EXPECT_EQ(s.state, ScanState::Committing);
@@ -381,6 +395,8 @@ values ('db.example.com', 5432, 'nuv1', '2024-03-05', 'AVZ', '2', 'B1', 2, 'Ana'
     ScanJournal journal(path);
     ASSERT_EQ(journal.pendingHeads().size(), 1u);
     EXPECT_EQ(journal.pendingHeads().front().barcode, QStringLiteral("B2"));
+    EXPECT_EQ(journal.pendingHeads().front().typed, QString()) << "sent as it was";
+    EXPECT_EQ(journal.pendingHeads().front().label, ScanLabel{});
     JournalScan undoing = scanOf(QStringLiteral("B1"), kServerA, -2);
     undoing.reverses = journal.scansOfDocument(kServerA, kDocument).back().id;
     EXPECT_GT(journal.add(undoing), 0);

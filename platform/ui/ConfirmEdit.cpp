@@ -25,8 +25,10 @@ void ConfirmEdit::keyPressEvent(QKeyEvent* event)
     }
     // The group separator (0x1D) a scanner sends inside a GS1 code: a line
     // edit drops control characters, and the code would lose its fields' ends.
-    if (event->text() == QString(QChar(0x1D))) {
-        insert(event->text());
+    const QChar separator(0x1D);
+    if (event->text() == QString(separator) ||
+        (separatorKey_ != 0 && event->key() == separatorKey_ && event->modifiers() == Qt::NoModifier)) {
+        insert(QString(separator));
         event->accept();
         return;
     }

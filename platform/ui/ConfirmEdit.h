@@ -22,6 +22,9 @@ public:
     // Called by a handler that turned the text down without raising: the
     // next Enter confirms the same text again.
     void keepUnconfirmed() { rejected_ = true; }
+    // A key (a Qt::Key, F8 say) that a scanner presses for the group
+    // separator: it types the separator. 0: none.
+    void setSeparatorKey(int key) { separatorKey_ = key; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -35,4 +38,5 @@ private:
     bool changed_ = false;
     bool confirming_ = false;
     bool rejected_ = false;
+    int separatorKey_ = 0;
 };
