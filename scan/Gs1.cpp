@@ -324,7 +324,8 @@ Parsed parseBracketed(const QString& text, const QDate& today)
         parsed.elements.push_back(std::move(element));
     }
     if (at != text.size() || parsed.elements.empty())
-        parsed.fault = QStringLiteral("\"%1\" is not written as GS1 elements, (AI)data one after the other.")
+        parsed.fault = QCoreApplication::translate("gs1", "\"%1\" is not written as GS1 elements, (AI)data one after "
+                                                          "the other.")
                            .arg(text.mid(at, 12));
     return parsed;
 }

@@ -195,10 +195,9 @@ void ScanSession::scan(const QString& barcode, double quantity)
         return;
     }
     if (label.kind == gs1::Kind::Plain && barcode.size() > kBarcodeLength) {
-        notTaken(tr("The barcode %1… has %2 characters, more than the %3 a scan can hold: it was not taken.")
-                     .arg(barcode.left(16))
-                     .arg(barcode.size())
-                     .arg(kBarcodeLength));
+        notTaken(tr("The barcode %1… has %Ln characters, more than the %2 a scan can hold: it was not taken.", nullptr,
+                    int(barcode.size()))
+                     .arg(barcode.left(16), QLocale().toString(kBarcodeLength)));
         return;
     }
     JournalScan scan = scanOf(barcode, quantity);
@@ -420,9 +419,8 @@ QString ScanSession::unsettledRefusal() const
     const int waiting = news_.waiting();
     if (waiting == 0)
         return QString();
-    return waiting == 1 ? tr("1 scan of this document is not stored yet: it can be closed once the server has them.")
-                        : tr("%1 scans of this document are not stored yet: it can be closed once the server has them.")
-                              .arg(waiting);
+    return tr("%Ln scans of this document are not stored yet: it can be closed once the server has them.", nullptr,
+              waiting);
 }
 
 void ScanSession::markPrinted()
