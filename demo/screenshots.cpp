@@ -184,7 +184,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "the other terminal's scans never came in\n");
     // As on a desktop, wide enough for every column.
     const QSize handheld = scanning.size();
-    scanning.resize(1000, 400);
+    scanning.resize(1200, 400);
     shot.shoot(scanning, "scanning-live");
     scanning.resize(handheld);
 

@@ -60,7 +60,7 @@
     </message>
     <message>
         <source>By operator, on the server:</source>
-        <translation>Pe operatori, pe server:</translation>
+        <translation>Pe operator, pe server:</translation>
     </message>
     <message>
         <source>Operator</source>
@@ -120,12 +120,12 @@
     </message>
     <message>
         <source>By operator, on the server: reading…</source>
-        <translation>Pe operatori, pe server: se citește…</translation>
+        <translation>Pe operator, pe server: se citește…</translation>
     </message>
     <message>
         <source>By operator, on the server: could not be read.
 %1</source>
-        <translation>Pe operatori, pe server: nu s-a putut citi.
+        <translation>Pe operator, pe server: nu s-a putut citi.
 %1</translation>
     </message>
     <message>
@@ -144,12 +144,12 @@
 <context>
     <name>Download</name>
     <message>
-        <source>no answer within %1 s</source>
-        <translation>niciun răspuns în %1 s</translation>
-    </message>
-    <message>
         <source>the server answered %1 %2</source>
         <translation>serverul a răspuns %1 %2</translation>
+    </message>
+    <message>
+        <source>no answer within %L1 s</source>
+        <translation>niciun răspuns în %L1 s</translation>
     </message>
 </context>
 <context>
@@ -180,6 +180,10 @@
     <message>
         <source>Sounds are off: the system&apos;s media framework cannot decode MP3 files. Install its media components (on Windows N editions, the Media Feature Pack), then start the client again.</source>
         <translation>Sunetele sunt oprite: sistemul multimedia nu poate decoda fișiere MP3. Instalați componentele sale multimedia (pe edițiile Windows N, Media Feature Pack), apoi porniți din nou clientul.</translation>
+    </message>
+    <message>
+        <source>%1 or %2</source>
+        <translation>%1 sau %2</translation>
     </message>
 </context>
 <context>
@@ -235,52 +239,52 @@
 <context>
     <name>ScanNews</name>
     <message>
-        <source>1 scan waits for the network: it is sent as soon as the server answers.</source>
-        <translation>O scanare așteaptă rețeaua: este trimisă de îndată ce serverul răspunde.</translation>
-    </message>
-    <message>
-        <source>%1 scans wait for the network: they are sent as soon as the server answers.</source>
-        <translation>Scanări care așteaptă rețeaua: %1. Sunt trimise de îndată ce serverul răspunde.</translation>
-    </message>
-    <message>
-        <source>Earlier scans stored since: %1.</source>
-        <translation>Scanări anterioare înregistrate între timp: %1.</translation>
-    </message>
-    <message>
-        <source>Scans the server refused: %1. Open their document to see why.</source>
-        <translation>Scanări refuzate de server: %1. Deschideți documentul lor pentru a vedea motivul.</translation>
-    </message>
-    <message>
-        <source>1 scan is being checked with the server: the answer to its storing was lost.</source>
-        <translation>O scanare se verifică la server: răspunsul la salvarea ei s-a pierdut.</translation>
-    </message>
-    <message>
-        <source>%1 scans are being checked with the server: the answer to their storing was lost.</source>
-        <translation>Scanări care se verifică la server: %1. Răspunsul la salvarea lor s-a pierdut.</translation>
-    </message>
-    <message>
-        <source>1 scan waits for the network.</source>
-        <translation>O scanare așteaptă rețeaua.</translation>
-    </message>
-    <message>
-        <source>%1 scans wait for the network.</source>
-        <translation>Scanări care așteaptă rețeaua: %1.</translation>
-    </message>
-    <message>
         <source>The database server cannot be reached now; scanning goes on.</source>
         <translation>Serverul bazei de date nu poate fi contactat acum; scanarea continuă.</translation>
     </message>
     <message>
-        <source>1 scan waits: the database server cannot store it now, and it is sent again shortly.</source>
-        <translation>O scanare așteaptă: serverul bazei de date nu o poate salva acum și este trimisă din nou în curând.</translation>
-    </message>
-    <message>
-        <source>%1 scans wait: the database server cannot store them now, and they are sent again shortly.</source>
-        <translation>Scanări care așteaptă: %1. Serverul bazei de date nu le poate salva acum; sunt trimise din nou în curând.</translation>
-    </message>
-    <message>
         <source>Refused: %1%2: %3</source>
         <translation>Refuzată: %1%2: %3</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln scans wait for the network: they are sent as soon as the server answers.</source>
+        <translation>
+            <numerusform>O scanare așteaptă rețeaua: este trimisă de îndată ce serverul răspunde.</numerusform>
+            <numerusform>%Ln scanări așteaptă rețeaua: sunt trimise de îndată ce serverul răspunde.</numerusform>
+            <numerusform>%Ln de scanări așteaptă rețeaua: sunt trimise de îndată ce serverul răspunde.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Earlier scans stored since: %L1.</source>
+        <translation>Scanări anterioare înregistrate între timp: %L1.</translation>
+    </message>
+    <message>
+        <source>Scans the server refused: %L1. Open their document to see why.</source>
+        <translation>Scanări refuzate de server: %L1. Deschideți documentul lor pentru a vedea motivul.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln scans are being checked with the server: the answer to their storing was lost.</source>
+        <translation>
+            <numerusform>O scanare se verifică la server: răspunsul la salvarea ei s-a pierdut.</numerusform>
+            <numerusform>%Ln scanări se verifică la server: răspunsul la salvarea lor s-a pierdut.</numerusform>
+            <numerusform>%Ln de scanări se verifică la server: răspunsul la salvarea lor s-a pierdut.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln scans wait for the network.</source>
+        <translation>
+            <numerusform>O scanare așteaptă rețeaua.</numerusform>
+            <numerusform>%Ln scanări așteaptă rețeaua.</numerusform>
+            <numerusform>%Ln de scanări așteaptă rețeaua.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln scans wait: the database server cannot store them now, and they are sent again shortly.</source>
+        <translation>
+            <numerusform>O scanare așteaptă: serverul bazei de date nu o poate salva acum și este trimisă din nou în curând.</numerusform>
+            <numerusform>%Ln scanări așteaptă: serverul bazei de date nu le poate salva acum și sunt trimise din nou în curând.</numerusform>
+            <numerusform>%Ln de scanări așteaptă: serverul bazei de date nu le poate salva acum și sunt trimise din nou în curând.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -322,7 +326,7 @@
     </message>
     <message>
         <source>serial %1</source>
-        <translation>serie %1</translation>
+        <translation>nr. serie %1</translation>
     </message>
     <message>
         <source>pallet %1</source>
@@ -330,19 +334,15 @@
     </message>
     <message>
         <source>GS1 label: %1 of GTIN %2 (contents).</source>
-        <translation>Etichetă GS1: %1 din GTIN %2 (conținut).</translation>
+        <translation>Etichetă GS1: cantitatea %1, GTIN %2 (conținut).</translation>
     </message>
     <message>
         <source>GS1 label: %1 of GTIN %2.</source>
-        <translation>Etichetă GS1: %1 din GTIN %2.</translation>
+        <translation>Etichetă GS1: cantitatea %1, GTIN %2.</translation>
     </message>
     <message>
         <source>Expired: the expiry date, %1, has passed.</source>
         <translation>Expirat: data de expirare, %1, a trecut.</translation>
-    </message>
-    <message>
-        <source>The barcode %1… has %2 characters, more than the %3 a scan can hold: it was not taken.</source>
-        <translation>Codul de bare %1… are %2 caractere, mai mult decât cele %3 pe care le poate cuprinde o scanare: nu a fost preluat.</translation>
     </message>
     <message>
         <source>The undoing of %1 could not be kept on this terminal.</source>
@@ -361,14 +361,6 @@
 %1</source>
         <translation>Lista nu a putut fi reîmprospătată; arată ce avea serverul înainte.
 %1</translation>
-    </message>
-    <message>
-        <source>1 scan of this document is not stored yet: it can be closed once the server has them.</source>
-        <translation>O scanare a acestui document nu este încă înregistrată: documentul poate fi închis după ce serverul o primește.</translation>
-    </message>
-    <message>
-        <source>%1 scans of this document are not stored yet: it can be closed once the server has them.</source>
-        <translation>Scanări ale acestui document încă neînregistrate: %1. Documentul poate fi închis după ce serverul le primește.</translation>
     </message>
     <message>
         <source>The document is not complete on the server: %1 expected, %2 scanned. It was not marked printed.</source>
@@ -405,6 +397,22 @@
     <message>
         <source>No article has this carton&apos;s GTIN, %1: it is stored as an unknown code. Have the GTIN added to its article.</source>
         <translation>Niciun articol nu are GTIN-ul acestui bax, %1: a fost salvat drept cod necunoscut. Cereți adăugarea GTIN-ului la articolul lui.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The barcode %1… has %Ln characters, more than the %2 a scan can hold: it was not taken.</source>
+        <translation>
+            <numerusform>Codul de bare %1… are un caracter, mai mult decât cele %2 pe care le poate cuprinde o scanare: nu a fost preluat.</numerusform>
+            <numerusform>Codul de bare %1… are %Ln caractere, mai mult decât cele %2 pe care le poate cuprinde o scanare: nu a fost preluat.</numerusform>
+            <numerusform>Codul de bare %1… are %Ln de caractere, mai mult decât cele %2 pe care le poate cuprinde o scanare: nu a fost preluat.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln scans of this document are not stored yet: it can be closed once the server has them.</source>
+        <translation>
+            <numerusform>O scanare a acestui document nu este încă înregistrată: documentul poate fi închis după ce serverul o primește.</numerusform>
+            <numerusform>%Ln scanări ale acestui document nu sunt încă înregistrate: documentul poate fi închis după ce serverul le primește.</numerusform>
+            <numerusform>%Ln de scanări ale acestui document nu sunt încă înregistrate: documentul poate fi închis după ce serverul le primește.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -456,6 +464,14 @@
         <source>Kept on this terminal: the server cannot store it now, and it is sent again shortly.</source>
         <translation>Păstrată pe acest terminal: serverul nu o poate salva acum și este trimisă din nou în curând.</translation>
     </message>
+    <message>
+        <source>%1: no location in this warehouse.</source>
+        <translation>%1: nicio locație în această magazie.</translation>
+    </message>
+    <message>
+        <source>Locations of %1: %2</source>
+        <translation>Locațiile pentru %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>db</name>
@@ -482,9 +498,13 @@
         <source>The server rolled the transaction back</source>
         <translation>Serverul a anulat tranzacția</translation>
     </message>
-    <message>
-        <source>The server stored %1 rows instead of one (%2).</source>
-        <translation>Serverul a înregistrat %1 rânduri în loc de unul (%2).</translation>
+    <message numerus="yes">
+        <source>The server stored %Ln rows instead of one (%1).</source>
+        <translation>
+            <numerusform>Serverul a înregistrat un rând în loc de unul (%1).</numerusform>
+            <numerusform>Serverul a înregistrat %Ln rânduri în loc de unul (%1).</numerusform>
+            <numerusform>Serverul a înregistrat %Ln de rânduri în loc de unul (%1).</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -525,12 +545,40 @@
         <translation>Câmpul &apos;%1&apos; nu poate fi modificat</translation>
     </message>
     <message>
-        <source>Value too long for field &apos;%1&apos;: at most %2 characters</source>
-        <translation>Valoare prea lungă pentru câmpul &apos;%1&apos;: cel mult %2 caractere</translation>
-    </message>
-    <message>
         <source>Dataset is read-only</source>
         <translation>Setul de date este doar pentru citire</translation>
+    </message>
+    <message>
+        <source>boolean</source>
+        <translation>valoare logică</translation>
+    </message>
+    <message>
+        <source>integer</source>
+        <translation>număr întreg</translation>
+    </message>
+    <message>
+        <source>number</source>
+        <translation>număr</translation>
+    </message>
+    <message>
+        <source>date</source>
+        <translation>dată</translation>
+    </message>
+    <message>
+        <source>timestamp</source>
+        <translation>dată și oră</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation>text</translation>
+    </message>
+    <message numerus="yes">
+        <source>Value too long for field &apos;%1&apos;: at most %Ln characters</source>
+        <translation>
+            <numerusform>Valoare prea lungă pentru câmpul &apos;%1&apos;: cel mult un caracter</numerusform>
+            <numerusform>Valoare prea lungă pentru câmpul &apos;%1&apos;: cel mult %Ln caractere</numerusform>
+            <numerusform>Valoare prea lungă pentru câmpul &apos;%1&apos;: cel mult %Ln de caractere</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -541,11 +589,11 @@
     </message>
     <message>
         <source>%1 must have %2 characters, not %3.</source>
-        <translation>%1 trebuie să aibă %2 caractere, nu %3.</translation>
+        <translation>%1 trebuie să aibă lungimea %2, nu %3.</translation>
     </message>
     <message>
         <source>%1 holds at most %2 characters, not %3.</source>
-        <translation>%1 cuprinde cel mult %2 caractere, nu %3.</translation>
+        <translation>%1 are lungimea de cel mult %2, nu %3.</translation>
     </message>
     <message>
         <source>%1 must be digits only: %2.</source>
@@ -569,7 +617,7 @@
     </message>
     <message>
         <source>(%1) holds at most %2 characters, not %3: the GS1 separator after it may be missing; set the scanner to send it (FNC1 as GS).</source>
-        <translation>(%1) cuprinde cel mult %2 caractere, nu %3: poate lipsi separatorul GS1 de după el; setați scanerul să îl trimită (FNC1 ca GS).</translation>
+        <translation>(%1) are lungimea de cel mult %2, nu %3: poate lipsi separatorul GS1 de după el; setați scanerul să îl trimită (FNC1 ca GS).</translation>
     </message>
     <message>
         <source>The code holds no GS1 element.</source>

@@ -42,7 +42,7 @@ Download downloadFile(const QUrl& url, const QString& path, int timeoutMs, int m
     const bool redirectRefused =
         error == QNetworkReply::TooManyRedirectsError || error == QNetworkReply::InsecureRedirectError;
     if (error == QNetworkReply::OperationCanceledError)
-        failure = QCoreApplication::translate("Download", "no answer within %1 s").arg(timeoutMs / 1000.0);
+        failure = QCoreApplication::translate("Download", "no answer within %L1 s").arg(timeoutMs / 1000.0);
     else if (status != 0 && (status < 200 || status >= 300) && !redirectRefused)
         failure = QCoreApplication::translate("Download", "the server answered %1 %2")
                       .arg(status)

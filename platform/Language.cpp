@@ -16,13 +16,21 @@ QString languageOf(const QString& name)
         .toLower();
 }
 
-// The system's own locale where it speaks the chosen language (its dates and
-// numbers then are the user's), otherwise that language's usual one.
+// Dates and numbers keep the system's territory: choosing a language
+// changes the words, not how the operator's country writes a date or a
+// number. The chosen language in that territory where such a locale exists
+// (English in Germany), otherwise the system's own locale, whose short dates
+// and numbers hold no words (Qt has no English of Romania). A system that
+// names no territory (C, POSIX) gets the language's usual forms.
 QLocale localeOf(const QString& code, const QLocale& system)
 {
     if (languageOf(system.name()) == code)
         return system;
-    return QLocale(code);
+    const QLocale language(code);
+    if (system.territory() == QLocale::AnyTerritory)
+        return language;
+    const QLocale there(language.language(), system.territory());
+    return there.territory() == system.territory() ? there : system;
 }
 
 // Qt's catalogue from Qt's own translations where the system has one,
@@ -56,10 +64,11 @@ Language::Language(const QString& setting, const QLocale& system)
     : code_(choose(setting, system.uiLanguages())), previous_(QLocale())
 {
     QLocale::setDefault(localeOf(code_, system));
-    if (code_ == kEnglish)
-        return;
+    // English's own catalogue holds only the plural forms ("1 scan", "2 scans").
     if (own_.load(QStringLiteral(":/i18n/mwmskt_") + code_))
         QCoreApplication::installTranslator(&own_);
+    if (code_ == kEnglish)
+        return;
     if (loadQtCatalogue(qt_, code_))
         QCoreApplication::installTranslator(&qt_);
 }

@@ -5,11 +5,12 @@
 #include <QStringList>
 #include <QTranslator>
 
-// The language the client speaks: every text it writes itself, Qt's own
-// (the buttons of a message box, the menu of a text box), and the dates and
-// numbers on the screens. The site's setting when it names a language we
-// ship, otherwise the first of the system's languages we ship, otherwise
-// English, the language the texts are written in.
+// The language the client speaks: every text it writes itself and Qt's own
+// (the buttons of a message box, the menu of a text box). The site's setting
+// when it names a language we ship, otherwise the first of the system's
+// languages we ship, otherwise English, the language the texts are written
+// in. Dates and numbers on the screens are written as in the system's
+// territory, whichever language is spoken.
 //
 // Installs its catalogues into the application while it lives and takes
 // them out again when it ends; one at a time.

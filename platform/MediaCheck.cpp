@@ -33,7 +33,9 @@ constexpr Piece kPlayerPieces[] = {
     {"autoaudiosink", "gstreamer1.0-plugins-good"},
 };
 constexpr const char* kDecoderPackage = "gstreamer1.0-plugins-good";
-constexpr const char* kSinkPackages = "gstreamer1.0-alsa or gstreamer1.0-pulseaudio";
+// Either gives an audio output.
+constexpr const char* kSinkPackage = "gstreamer1.0-alsa";
+constexpr const char* kOtherSinkPackage = "gstreamer1.0-pulseaudio";
 
 struct FeatureListFree {
     void operator()(GList* list) const { gst_plugin_feature_list_free(list); }
@@ -96,7 +98,9 @@ QString gstreamerProblem()
     if (!hasMp3Decoder())
         need(QCoreApplication::translate("MediaCheck", "an MP3 decoder"), QString::fromLatin1(kDecoderPackage));
     if (!hasAudioSink())
-        need(QCoreApplication::translate("MediaCheck", "an audio output"), QString::fromLatin1(kSinkPackages));
+        need(QCoreApplication::translate("MediaCheck", "an audio output"),
+             QCoreApplication::translate("MediaCheck", "%1 or %2")
+                 .arg(QLatin1String(kSinkPackage), QLatin1String(kOtherSinkPackage)));
     if (missing.isEmpty())
         return {};
     return QCoreApplication::translate(

@@ -47,6 +47,12 @@ QString quantityOf(double quantity)
     return QLocale().toString(quantity, 'g', 15);
 }
 
+// A count as the server writes it, as the operator's locale writes it.
+QString countOf(const char* text)
+{
+    return QLocale().toString(QByteArray(text).toLongLong());
+}
+
 } // namespace
 
 DocumentScans::DocumentScans(ScanQueue& scans, db::Connection& connection, QWidget* parent)
@@ -278,8 +284,8 @@ void DocumentScans::totalsAnswered(const ServerAnswer& answer)
     tabelOperatori->setRowCount(rows.rows());
     for (int row = 0; row < rows.rows(); ++row) {
         setRow(*tabelOperatori, row,
-               {QString::fromUtf8(rows.value(row, 0)), QString::fromUtf8(rows.value(row, 1)),
-                QString::fromUtf8(rows.value(row, 2)), quantityOf(QByteArray(rows.value(row, 3)).toDouble())});
+               {QString::fromUtf8(rows.value(row, 0)), countOf(rows.value(row, 1)), countOf(rows.value(row, 2)),
+                quantityOf(QByteArray(rows.value(row, 3)).toDouble())});
     }
     tabelOperatori->resizeColumnsToContents();
 }

@@ -24,16 +24,14 @@ QStringList ScanNews::summary() const
     if (!error.isEmpty())
         lines << error;
     if (unsettledEverywhere > 0)
-        lines << (unsettledEverywhere == 1
-                      ? tr("1 scan waits for the network: it is sent as soon as the server answers.")
-                      : tr("%1 scans wait for the network: they are sent as soon as the server answers.")
-                            .arg(unsettledEverywhere));
+        lines << tr("%Ln scans wait for the network: they are sent as soon as the server answers.", nullptr,
+                    unsettledEverywhere);
     const auto stored = std::count_if(untold.begin(), untold.end(),
                                       [](const JournalScan& scan) { return scan.state == ScanState::Stored; });
     if (stored > 0)
-        lines << tr("Earlier scans stored since: %1.").arg(stored);
+        lines << tr("Earlier scans stored since: %L1.").arg(stored);
     if (!refusals.empty())
-        lines << tr("Scans the server refused: %1. Open their document to see why.").arg(refusals.size());
+        lines << tr("Scans the server refused: %L1. Open their document to see why.").arg(refusals.size());
     return lines;
 }
 
@@ -43,9 +41,8 @@ QString ScanNews::holdupLine(Holdup holdup, const QString& why) const
     // While no server answers, every scan waits for the network alike.
     const int asked = holdup == Holdup::Unreachable ? 0 : checking();
     if (asked > 0)
-        lines << (asked == 1 ? tr("1 scan is being checked with the server: the answer to its storing was lost.")
-                             : tr("%1 scans are being checked with the server: the answer to their storing was lost.")
-                                   .arg(asked));
+        lines << tr("%Ln scans are being checked with the server: the answer to their storing was lost.", nullptr,
+                    asked);
     // Said only while scans are held back: on a working link a scan waits
     // a few milliseconds, and a line that comes and goes with each one
     // would only flicker.
@@ -53,18 +50,13 @@ QString ScanNews::holdupLine(Holdup holdup, const QString& why) const
     switch (holdup) {
     case Holdup::Unreachable:
         if (held > 0)
-            lines << (held == 1 ? tr("1 scan waits for the network.")
-                                : tr("%1 scans wait for the network.").arg(held)) +
-                         QLatin1Char(' ') + tr("The database server cannot be reached now; scanning goes on.") +
-                         QLatin1Char('\n') + why;
+            lines << tr("%Ln scans wait for the network.", nullptr, held) + QLatin1Char(' ') +
+                         tr("The database server cannot be reached now; scanning goes on.") + QLatin1Char('\n') + why;
         break;
     case Holdup::Busy:
         if (held > 0)
-            lines << (held == 1 ? tr("1 scan waits: the database server cannot store it now, and it is sent again "
-                                     "shortly.")
-                                : tr("%1 scans wait: the database server cannot store them now, and they are sent "
-                                     "again shortly.")
-                                      .arg(held)) +
+            lines << tr("%Ln scans wait: the database server cannot store them now, and they are sent again shortly.",
+                        nullptr, held) +
                          QLatin1Char('\n') + why;
         break;
     case Holdup::Journal:

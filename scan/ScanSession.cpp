@@ -258,10 +258,9 @@ void ScanSession::scan(const QString& barcode, double quantity)
         return;
     }
     if (reading.kind == gs1::Kind::Plain && reading.code.size() > kBarcodeLength) {
-        notTaken(tr("The barcode %1… has %2 characters, more than the %3 a scan can hold: it was not taken.")
-                     .arg(reading.code.left(16))
-                     .arg(reading.code.size())
-                     .arg(kBarcodeLength));
+        notTaken(tr("The barcode %1… has %Ln characters, more than the %2 a scan can hold: it was not taken.", nullptr,
+                    int(reading.code.size()))
+                     .arg(reading.code.left(16), QLocale().toString(kBarcodeLength)));
         return;
     }
     JournalScan scan = scanOf(reading.code, quantity);
@@ -532,9 +531,8 @@ QString ScanSession::unsettledRefusal() const
     const int waiting = news_.waiting();
     if (waiting == 0)
         return QString();
-    return waiting == 1 ? tr("1 scan of this document is not stored yet: it can be closed once the server has them.")
-                        : tr("%1 scans of this document are not stored yet: it can be closed once the server has them.")
-                              .arg(waiting);
+    return tr("%Ln scans of this document are not stored yet: it can be closed once the server has them.", nullptr,
+              waiting);
 }
 
 void ScanSession::markPrinted()

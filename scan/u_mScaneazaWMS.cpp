@@ -14,18 +14,32 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 // The single-precision value nearest 10^15.
 constexpr double kMaxQuantity = 999999986991104.0;
+
+// The grid's columns, in their order.
+enum ReconciliationColumn { kArticol, kCant, kCantScanata, kCodBare, kLocatie };
+// The article column's width where the window has room for it.
+constexpr int kArticleWidth = 700;
+// Narrower, even an elided name says nothing.
+constexpr int kArticleMinimumWidth = 80;
+// What the start of the barcode column holds: an EAN-13, the usual code;
+// longer codes go on under the sideways scroll.
+const QString kBarcodeGlimpse = QStringLiteral("0000000000000");
 
 const char* const kKept =
     QT_TRANSLATE_NOOP("TmScaneazaWMS", "Kept on this terminal: it is sent once the network is back.");
@@ -133,16 +147,24 @@ void TmScaneazaWMS::buildPanels()
     LayoutScanari = panel(this, 0);
     ReconciliationModel& model = session_.reconciliation();
     StringGrid1 = new DataGrid(model.dsViewScanareStoc,
-                               {{QStringLiteral("articol"), {}, 700},
+                               {{QStringLiteral("articol"), {}, kArticleWidth},
                                 {QStringLiteral("cant"), QStringLiteral("q"), 55},
                                 {QStringLiteral("cant_scanata"), QStringLiteral("qScan"), 55},
                                 {QStringLiteral("cod_bare"), QStringLiteral("codBare"), 170},
                                 {QStringLiteral("locatie"), QStringLiteral("locMag"), 200}},
                                LayoutScanari);
     StringGrid1->dataset().setRowBrush([&model](int row) { return model.tint(row); });
+    // Names of one maker share their start and differ at the end (the
+    // size, the pack): a name too long for its column keeps both.
+    StringGrid1->setTextElideMode(Qt::ElideMiddle);
+    lblLocMag = new QLabel(LayoutScanari);
+    lblLocMag->setWordWrap(true);
+    lblLocMag->setContentsMargins(5, 2, 5, 2);
+    lblLocMag->hide();
     auto* gridBox = new QVBoxLayout(LayoutScanari);
     gridBox->setContentsMargins(0, 0, 0, 0);
     gridBox->addWidget(StringGrid1);
+    gridBox->addWidget(lblLocMag);
     column->addWidget(LayoutScanari, 1);
 
     setTabOrder(NumberBox1, Edit1);
@@ -191,13 +213,67 @@ void TmScaneazaWMS::connectSession()
     // A key pressed after a scan: a late refusal of it is listed, not heard as its answer.
     connect(Edit1, &QLineEdit::textEdited, &session_, &ScanSession::keyPressed);
     NumberBox1->installEventFilter(this);
+
+    // The current line's locations follow it, and its figures as they change.
+    const QAbstractItemModel* rows = StringGrid1->model();
+    connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TmScaneazaWMS::showLocations);
+    connect(rows, &QAbstractItemModel::modelReset, this, &TmScaneazaWMS::showLocations);
+    connect(rows, &QAbstractItemModel::dataChanged, this, &TmScaneazaWMS::showLocations);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, &TmScaneazaWMS::showLocations);
+    StringGrid1->viewport()->installEventFilter(this);
 }
 
 bool TmScaneazaWMS::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == NumberBox1 && event->type() == QEvent::KeyPress)
         session_.keyPressed();
+    if (watched == StringGrid1->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
     return QDialog::eventFilter(watched, event);
+}
+
+int TmScaneazaWMS::barcodeGlimpseWidth() const
+{
+    // The item view's text margin, on either side of a cell's text.
+    const int margin = StringGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, StringGrid1) + 1;
+    return std::min(StringGrid1->fontMetrics().horizontalAdvance(kBarcodeGlimpse) + 2 * margin,
+                    StringGrid1->columnWidth(kCodBare));
+}
+
+void TmScaneazaWMS::fitColumns()
+{
+    // Where the window is narrower than the columns, the article gives way:
+    // what the operator compares, q beside qScan, and the barcode are in
+    // sight, and the sideways scroll is left to the locations, which then
+    // show under the grid too.
+    const int room = StringGrid1->viewport()->width();
+    int beside = barcodeGlimpseWidth();
+    for (const int quantity : {kCant, kCantScanata}) {
+        if (!StringGrid1->isColumnHidden(quantity))
+            beside += StringGrid1->columnWidth(quantity);
+    }
+    StringGrid1->setColumnWidth(kArticol, std::clamp(room - beside, kArticleMinimumWidth, kArticleWidth));
+    const QHeaderView& header = *StringGrid1->horizontalHeader();
+    lblLocMag->setVisible(header.sectionPosition(kLocatie) + header.sectionSize(kLocatie) > room);
+}
+
+void TmScaneazaWMS::showLocations()
+{
+    const QModelIndex current = StringGrid1->currentIndex();
+    if (!current.isValid()) {
+        lblLocMag->clear();
+        return;
+    }
+    const auto cell = [&](int column) { return current.siblingAtColumn(column).data().toString(); };
+    const QString name = cell(kArticol).isEmpty() ? cell(kCodBare) : cell(kArticol);
+    const QString locations = cell(kLocatie);
+    if (name.isEmpty() && locations.isEmpty())
+        lblLocMag->clear();
+    else if (locations.isEmpty())
+        lblLocMag->setText(tr("%1: no location in this warehouse.").arg(name));
+    else
+        lblLocMag->setText(tr("Locations of %1: %2").arg(name, locations));
 }
 
 void TmScaneazaWMS::FormCreate()
@@ -243,7 +319,8 @@ void TmScaneazaWMS::FormShow()
     pRezolvat = false;
     const DocumentKey& document = session_.document();
     // On these documents the operator counts without seeing what is expected.
-    StringGrid1->setColumnHidden(1, session_.blind());
+    StringGrid1->setColumnHidden(kCant, session_.blind());
+    fitColumns();
     Label1->setText(document.type + QLatin1Char(' ') + document.number + QStringLiteral(" din ") +
                     QLocale().toString(document.date, QLocale::ShortFormat));
     Label2->clear();

@@ -53,6 +53,8 @@ public:
     QLabel* Label3;
     QWidget* LayoutScanari;
     DataGrid* StringGrid1;
+    // The current line's locations, where the grid's scroll hides them.
+    QLabel* lblLocMag;
 
     void FormCreate();
     void FormShow();
@@ -81,6 +83,9 @@ private:
     void tell(const ScanReport& report);
     QString keptWords() const;
     void showJournal();
+    int barcodeGlimpseWidth() const;
+    void fitColumns();
+    void showLocations();
 
     const ErrorHandler& errors_;
     TmProc& mProc_;

@@ -1,16 +1,19 @@
 // The language the client speaks. ctest runs this program three times: under
 // LANG=ro_RO.UTF-8, under LANG=C, and under LANG=ro_RO.UTF-8 with
 // ui/language=en in the settings (MWMSKT_UI_LANGUAGE). MWMSKT_EXPECTED_LANGUAGE
-// names the language that run must speak.
+// names the language that run must speak; dates and numbers follow LANG.
 #include "devtools/FaultProxy.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/Language.h"
 #include "platform/ui/ConfirmEdit.h"
+#include "platform/ui/DataGrid.h"
+#include "scan/ScanNews.h"
 #include "scan/u_mProc.h"
 #include "scan/u_mScaneazaWMS.h"
 #include "tests/harness/AppFixture.h"
 #include "tests/harness/ScanningScreen.h"
 
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -46,12 +49,69 @@ TEST(LanguageChoice, TheSettingWinsThenTheSystemsFirstLanguageWeShipThenEnglish)
     }
 }
 
-// Documents of 2024-03-05: AVZ 2, one line of Apa (barcode B1).
+// Dates and numbers are written as the system's territory writes them,
+// whatever language the words are in; a system that names none (C) gets the
+// language's usual forms.
+TEST(LanguageForms, DatesAndNumbersKeepTheSystemsTerritory)
+{
+    struct Case {
+        const char* setting;
+        const char* system;
+        const char* date; // 2024-03-05
+        const char* half; // 2.5
+        const char* many; // 1200
+    };
+    const Case cases[] = {
+        {"", "ro_RO", "05.03.2024", "2,5", "1.200"},   {"", "C", "3/5/24", "2.5", "1,200"},
+        {"en", "ro_RO", "05.03.2024", "2,5", "1.200"}, // Qt has no English of Romania
+        {"en", "de_DE", "05/03/2024", "2,5", "1.200"}, // English as written in Germany
+        {"ro", "C", "05.03.2024", "2,5", "1.200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + " on " + c.system);
+        const Language language(QString::fromLatin1(c.setting), QLocale(QString::fromLatin1(c.system)));
+        const QLocale written;
+        EXPECT_EQ(written.toString(QDate(2024, 3, 5), QLocale::ShortFormat), QLatin1String(c.date));
+        EXPECT_EQ(written.toString(2.5, 'g', 15), QLatin1String(c.half));
+        EXPECT_EQ(written.toString(1200.0, 'g', 15), QLatin1String(c.many));
+    }
+}
+
+// Counts take their language's plural forms: Romanian has three (1; 0, 2 to
+// 19 and those ending in 01 to 19; the rest, with "de").
+TEST(LanguagePlurals, CountsTakeTheLanguagesPluralForms)
+{
+    struct Case {
+        const char* language;
+        int scans;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"ro", 1, "O scanare așteaptă rețeaua."},       {"ro", 2, "2 scanări așteaptă rețeaua."},
+        {"ro", 19, "19 scanări așteaptă rețeaua."},     {"ro", 20, "20 de scanări așteaptă rețeaua."},
+        {"ro", 101, "101 scanări așteaptă rețeaua."},   {"ro", 1200, "1.200 de scanări așteaptă rețeaua."},
+        {"en", 1, "1 scan waits for the network."},     {"en", 2, "2 scans wait for the network."},
+        {"en", 19, "19 scans wait for the network."},   {"en", 20, "20 scans wait for the network."},
+        {"en", 101, "101 scans wait for the network."}, {"en", 1200, "1,200 scans wait for the network."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.scans));
+        const Language language(QString::fromLatin1(c.language), QLocale::c());
+        ScanNews news;
+        news.unsettled = {UnsettledBarcode{QStringLiteral("B1"), c.scans, double(c.scans), 0}};
+        const QString line = news.holdupLine(Holdup::Unreachable, QString());
+        EXPECT_TRUE(line.startsWith(QString::fromUtf8(c.line) + QLatin1Char(' '))) << line.toStdString();
+    }
+}
+
+// Documents of 2024-03-05: AVZ 2, a line of Apa (barcode B1) and one of
+// Bere.
 const char* const kCompany = R"sql(
-insert into articol values ('Apa', 'B1', true);
+insert into articol values ('Apa', 'B1', true), ('Bere', 'B2', true);
 insert into doc (data_doc, tip_doc, nr_doc, eu_punct_lucru, magazie_sursa, se_opreste_scanarea) values
   ('2024-03-05', 'AVZ', '2', 'PL1', 'M1', false);
-insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant) values ('2024-03-05', 'AVZ', '2', 'Apa', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant) values
+  ('2024-03-05', 'AVZ', '2', 'Apa', 1), ('2024-03-05', 'AVZ', '2', 'Bere', 1200.5);
 )sql";
 
 class SpokenLanguageTest : public ::testing::Test {
@@ -70,6 +130,8 @@ protected:
     }
 
     bool romanian() const { return expected_ == QLatin1String("ro"); }
+    // Dates and numbers follow the system's territory, not the language.
+    static bool romanianSystem() { return qEnvironmentVariable("LANG").startsWith(QLatin1String("ro")); }
 
     const QString expected_ = qEnvironmentVariable("MWMSKT_EXPECTED_LANGUAGE");
     AppFixture f{options()};
@@ -116,7 +178,9 @@ TEST_F(SpokenLanguageTest, TheScanningScreenSpeaksItAndKeepsTheSystemsOwnWords)
     f.app().dmCon.conNuv.setPort(link.port());
     TmScaneazaWMS& screen = openScanningScreen(f, QStringLiteral("2"));
     EXPECT_EQ(screen.Label1->text(),
-              romanian() ? QStringLiteral("AVZ 2 din 05.03.2024") : QStringLiteral("AVZ 2 din 3/5/24"));
+              romanianSystem() ? QStringLiteral("AVZ 2 din 05.03.2024") : QStringLiteral("AVZ 2 din 3/5/24"));
+    EXPECT_EQ(screen.StringGrid1->model()->index(1, 1).data().toString(),
+              romanianSystem() ? QStringLiteral("1.200,5") : QStringLiteral("1,200.5"));
     EXPECT_EQ(screen.ButtonTerminareScanare->text(), QStringLiteral("Terminare Scanare"));
     EXPECT_EQ(screen.ButtonScanari->text(), romanian() ? QStringLiteral("Scanări (F2)") : QStringLiteral("Scans (F2)"));
 

@@ -14,6 +14,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -226,6 +227,85 @@ TEST_F(ScanningTest, BlindDocumentsHideTheExpectedQuantityAndAreNotTinted)
     EXPECT_TRUE(screen.StringGrid1->isColumnHidden(1));
 }
 
+// The grid on windows of several widths (the screen opens at 415, a
+// handheld's). Where the window is narrow, the article column gives way so
+// that q, qScan and a barcode are in sight, and the sideways scroll serves
+// the locations, which show under the grid too.
+struct WidthCase {
+    const char* name;
+    const char* document;
+    int window;
+    bool qShown;         // no q where the operator counts blind
+    bool articleKept;    // as wide as on a desktop, 700
+    bool locationsBelow; // a scroll would hide their column
+};
+void PrintTo(const WidthCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ColumnWidthTest : public ScanningTest, public ::testing::WithParamInterface<WidthCase> {
+protected:
+    void resizeTo(int width)
+    {
+        screen.resize(width, 615);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen.StringGrid1->width() == width; }, 5000));
+    }
+    int start(int column) const { return screen.StringGrid1->horizontalHeader()->sectionPosition(column); }
+    int end(int column) const { return start(column) + screen.StringGrid1->columnWidth(column); }
+};
+
+TEST_P(ColumnWidthTest, TheQuantitiesAreInSightAndTheScrollServesTheLocations)
+{
+    const WidthCase& c = GetParam();
+    open(c.document);
+    scan(QStringLiteral("B1"));
+    const int handheldArticle = screen.StringGrid1->columnWidth(0);
+    resizeTo(c.window);
+    const DataGrid& grid = *screen.StringGrid1;
+    const int view = grid.viewport()->width();
+    EXPECT_EQ((QList<int>{grid.columnWidth(1), grid.columnWidth(2), grid.columnWidth(3), grid.columnWidth(4)}),
+              (QList<int>{c.qShown ? 55 : 0, 55, 170, 200}));
+    EXPECT_LE(end(2), view) << "qScan in sight";
+    EXPECT_GE(view - start(3), grid.fontMetrics().horizontalAdvance(QStringLiteral("5941000000011")))
+        << "an EAN-13 in sight";
+    if (c.articleKept) {
+        EXPECT_EQ(grid.columnWidth(0), 700);
+    } else {
+        EXPECT_LT(grid.columnWidth(0), 700);
+        EXPECT_GT(start(4), view) << "the scroll is for the locations";
+    }
+    EXPECT_EQ(screen.lblLocMag->isVisible(), c.locationsBelow);
+    EXPECT_EQ(end(4) > view, c.locationsBelow);
+    if (c.locationsBelow) {
+        EXPECT_EQ(screen.lblLocMag->text(), QStringLiteral("Locations of Apa: L1, L2"));
+    }
+
+    // Back on the handheld's width, the grid is as it opened.
+    resizeTo(415);
+    EXPECT_EQ(screen.StringGrid1->columnWidth(0), handheldArticle);
+    EXPECT_TRUE(screen.lblLocMag->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ColumnWidthTest,
+                         ::testing::Values(WidthCase{"Handheld", "2", 415, true, false, true},
+                                           WidthCase{"HandheldCountingBlind", "5", 415, false, false, true},
+                                           WidthCase{"Desktop", "2", 1000, true, true, true},
+                                           WidthCase{"WideDesktop", "2", 1300, true, true, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ScanningTest, OnAHandheldTheCurrentLinesLocationsShowUnderTheGrid)
+{
+    open("2");
+    EXPECT_EQ(screen.lblLocMag->text(), QStringLiteral("Locations of Apa: L1, L2"));
+    scan(QStringLiteral("B3")); // Cafea, not on the document, has no location in M1
+    EXPECT_EQ(screen.lblLocMag->text(), QStringLiteral("Cafea: no location in this warehouse."));
+    scan(QStringLiteral("B1"));
+    EXPECT_EQ(screen.lblLocMag->text(), QStringLiteral("Locations of Apa: L1, L2"));
+    screen.StringGrid1->selectRow(1);
+    EXPECT_EQ(screen.lblLocMag->text(), QStringLiteral("Cafea: no location in this warehouse."));
+}
+
 TEST_F(ScanningTest, RowsAreTintedByTheirState)
 {
     open("2");
@@ -377,7 +457,7 @@ TEST_F(BadLinkTest, AScanInDoubtWhileTheServerCannotBeAskedWaitsAndIsSettledOnce
     QTest::mouseClick(screen.ButtonTerminareScanare, Qt::LeftButton);
     EXPECT_TRUE(screen.isVisible());
     EXPECT_EQ(screen.Label2->text(),
-              QStringLiteral("1 scan of this document is not stored yet: it can be closed once the server has them."));
+              QStringLiteral("1 scan of this document is not stored yet: it can be closed once the server has it."));
 
     // The link is back: the server says it never committed, so it is sent again.
     link.restore();

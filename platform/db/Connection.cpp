@@ -567,8 +567,7 @@ CommitAnswer Connection::commitWithId(const Statement& write, const CommitSteps&
     if (outcome.refusal && outcome.refusal->cause() != DbError::Cause::Server)
         drop(outcome.refusal->message(), outcome.refusal->cause()); // not refused: the link broke
     if (!outcome.refusal && written.affectedRows() != 1)
-        outcome.refusal = DbError(tr("The server stored %1 rows instead of one (%2).")
-                                      .arg(written.affectedRows())
+        outcome.refusal = DbError(tr("The server stored %Ln rows instead of one (%1).", nullptr, written.affectedRows())
                                       .arg(QString::fromUtf8(written.commandTag())));
     if (outcome.refusal) {
         pipeline.send(QStringLiteral("ROLLBACK"));

@@ -101,25 +101,26 @@ Decoded decode(const QByteArray& raw, FieldType type)
     return {QString::fromUtf8(raw)};
 }
 
+// The kind of value a column holds, in the words of the sentence it goes into.
 QString typeName(FieldType type)
 {
     switch (type) {
     case FieldType::Bool:
-        return QStringLiteral("boolean");
+        return Query::tr("boolean");
     case FieldType::Int32:
     case FieldType::Int64:
-        return QStringLiteral("integer");
+        return Query::tr("integer");
     case FieldType::Float:
-        return QStringLiteral("number");
+        return Query::tr("number");
     case FieldType::Date:
-        return QStringLiteral("date");
+        return Query::tr("date");
     case FieldType::Timestamp:
-        return QStringLiteral("timestamp");
+        return Query::tr("timestamp");
     case FieldType::Text:
     case FieldType::Memo:
         break;
     }
-    return QStringLiteral("text");
+    return Query::tr("text");
 }
 
 ParamType paramTypeOf(FieldType type)
@@ -430,7 +431,7 @@ void Query::setValue(const QString& column, const QVariant& value)
     if (col.readOnly)
         fail(tr("Field '%1' cannot be modified").arg(column));
     if (col.type == FieldType::Text && col.declared && !value.isNull() && value.toString().size() > col.size)
-        fail(tr("Value too long for field '%1': at most %2 characters").arg(column).arg(col.size));
+        fail(tr("Value too long for field '%1': at most %Ln characters", nullptr, col.size).arg(column));
     pending_->values[size_t(c)] = value;
     pending_->set[size_t(c)] = true;
 }

@@ -1,10 +1,9 @@
 #include "platform/ui/DataGrid.h"
 
 #include "platform/db/Query.h"
+#include "platform/ui/ShownText.h"
 
-#include <QDate>
 #include <QHeaderView>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -64,14 +63,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     if (column < 0)
         return {};
     const QVariant value = query_->value(index.row(), column);
-    switch (value.metaType().id()) {
-    case QMetaType::QDate:
-        return QLocale().toString(value.toDate(), QLocale::ShortFormat);
-    case QMetaType::Double:
-        return QString::number(value.toDouble(), 'g', 15);
-    default:
-        return value;
-    }
+    return value.isNull() ? value : QVariant(shownText(value));
 }
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
