@@ -69,4 +69,35 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>gs1</name>
+    <message numerus="yes">
+        <source>%1 must have %n characters, not %2.</source>
+        <translation>
+            <numerusform>%1 must have %n character, not %2.</numerusform>
+            <numerusform>%1 must have %n characters, not %2.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 needs at least %n characters, not %2.</source>
+        <translation>
+            <numerusform>%1 needs at least %n character, not %2.</numerusform>
+            <numerusform>%1 needs at least %n characters, not %2.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 holds at most %n characters, not %2.</source>
+        <translation>
+            <numerusform>%1 holds at most %n character, not %2.</numerusform>
+            <numerusform>%1 holds at most %n characters, not %2.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>(%1) holds at most %n characters, not %2: the GS1 separator after it may be missing; set the scanner to send it (FNC1 as GS).</source>
+        <translation>
+            <numerusform>(%1) holds at most %n character, not %2: the GS1 separator after it may be missing; set the scanner to send it (FNC1 as GS).</numerusform>
+            <numerusform>(%1) holds at most %n characters, not %2: the GS1 separator after it may be missing; set the scanner to send it (FNC1 as GS).</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -588,14 +588,6 @@
         <translation>%1 nu are date.</translation>
     </message>
     <message>
-        <source>%1 must have %2 characters, not %3.</source>
-        <translation>%1 trebuie să aibă lungimea %2, nu %3.</translation>
-    </message>
-    <message>
-        <source>%1 holds at most %2 characters, not %3.</source>
-        <translation>%1 are lungimea de cel mult %2, nu %3.</translation>
-    </message>
-    <message>
         <source>%1 must be digits only: %2.</source>
         <translation>%1 trebuie să conțină doar cifre: %2.</translation>
     </message>
@@ -614,10 +606,6 @@
     <message>
         <source>(%1)%2 runs into what may be further elements: set the scanner to send the GS1 separator (FNC1 as GS).</source>
         <translation>(%1)%2 poate cuprinde și elementele care urmează: setați scanerul să trimită separatorul GS1 (FNC1 ca GS).</translation>
-    </message>
-    <message>
-        <source>(%1) holds at most %2 characters, not %3: the GS1 separator after it may be missing; set the scanner to send it (FNC1 as GS).</source>
-        <translation>(%1) are lungimea de cel mult %2, nu %3: poate lipsi separatorul GS1 de după el; setați scanerul să îl trimită (FNC1 ca GS).</translation>
     </message>
     <message>
         <source>The code holds no GS1 element.</source>
@@ -642,10 +630,6 @@
     <message>
         <source>This GS1 code cannot be read: %1</source>
         <translation>Acest cod GS1 nu poate fi citit: %1</translation>
-    </message>
-    <message>
-        <source>%1 needs at least %2 characters, not %3.</source>
-        <translation>%1 trebuie să aibă cel puțin %2 caractere, nu %3.</translation>
     </message>
     <message>
         <source>%1 must start with %2 digits: %3.</source>
@@ -682,6 +666,38 @@
     <message>
         <source>This GS1 code is not taken: %1</source>
         <translation>Acest cod GS1 nu este preluat: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 must have %n characters, not %2.</source>
+        <translation>
+            <numerusform>%1 trebuie să aibă un caracter, nu %2.</numerusform>
+            <numerusform>%1 trebuie să aibă %n caractere, nu %2.</numerusform>
+            <numerusform>%1 trebuie să aibă %n de caractere, nu %2.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 needs at least %n characters, not %2.</source>
+        <translation>
+            <numerusform>%1 trebuie să aibă cel puțin un caracter, nu %2.</numerusform>
+            <numerusform>%1 trebuie să aibă cel puțin %n caractere, nu %2.</numerusform>
+            <numerusform>%1 trebuie să aibă cel puțin %n de caractere, nu %2.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 holds at most %n characters, not %2.</source>
+        <translation>
+            <numerusform>%1 are cel mult un caracter, nu %2.</numerusform>
+            <numerusform>%1 are cel mult %n caractere, nu %2.</numerusform>
+            <numerusform>%1 are cel mult %n de caractere, nu %2.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>(%1) holds at most %n characters, not %2: the GS1 separator after it may be missing; set the scanner to send it (FNC1 as GS).</source>
+        <translation>
+            <numerusform>(%1) are cel mult un caracter, nu %2: poate lipsi separatorul GS1 de după el; setați scanerul să îl trimită (FNC1 ca GS).</numerusform>
+            <numerusform>(%1) are cel mult %n caractere, nu %2: poate lipsi separatorul GS1 de după el; setați scanerul să îl trimită (FNC1 ca GS).</numerusform>
+            <numerusform>(%1) are cel mult %n de caractere, nu %2: poate lipsi separatorul GS1 de după el; setați scanerul să îl trimită (FNC1 ca GS).</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -287,19 +287,16 @@ QString faultOf(const Rule& rule, const Element& element, const QDate& today)
     if (data.isEmpty())
         return QCoreApplication::translate("gs1", "%1 has no data.").arg(named);
     if (rule.min == rule.max && data.size() != rule.min)
-        return QCoreApplication::translate("gs1", "%1 must have %2 characters, not %3.")
+        return QCoreApplication::translate("gs1", "%1 must have %n characters, not %2.", nullptr, rule.min)
             .arg(named)
-            .arg(rule.min)
             .arg(data.size());
     if (data.size() < rule.min)
-        return QCoreApplication::translate("gs1", "%1 needs at least %2 characters, not %3.")
+        return QCoreApplication::translate("gs1", "%1 needs at least %n characters, not %2.", nullptr, rule.min)
             .arg(named)
-            .arg(rule.min)
             .arg(data.size());
     if (data.size() > rule.max)
-        return QCoreApplication::translate("gs1", "%1 holds at most %2 characters, not %3.")
+        return QCoreApplication::translate("gs1", "%1 holds at most %n characters, not %2.", nullptr, rule.max)
             .arg(named)
-            .arg(rule.max)
             .arg(data.size());
     if (rule.digits >= rule.max && !isDigits(data))
         return QCoreApplication::translate("gs1", "%1 must be digits only: %2.").arg(named, data);
@@ -383,10 +380,11 @@ Parsed parseRun(const QString& text, const QDate& today, bool lookForHidden)
             }
             if (element.data.size() > rule->max) {
                 parsed.fault = QCoreApplication::translate(
-                                   "gs1", "(%1) holds at most %2 characters, not %3: the GS1 separator after it "
-                                          "may be missing; set the scanner to send it (FNC1 as GS).")
+                                   "gs1",
+                                   "(%1) holds at most %n characters, not %2: the GS1 separator after it may be "
+                                   "missing; set the scanner to send it (FNC1 as GS).",
+                                   nullptr, rule->max)
                                    .arg(element.ai)
-                                   .arg(rule->max)
                                    .arg(element.data.size());
                 return parsed;
             }
