@@ -190,9 +190,10 @@ ScanLine ScanningTerminal::scan(const QString& barcode, double quantity, int set
     }
     if (outcome) {
         using Kind = ScanReport::Kind;
-        line.outcome = *outcome == Kind::Stored || *outcome == Kind::StoredNoArticle ? ScanOutcome::Stored
-                       : *outcome == Kind::StoredAfterDrop                           ? ScanOutcome::InDoubtStored
-                                                                                     : ScanOutcome::Refused;
+        line.outcome = *outcome == Kind::Stored || *outcome == Kind::StoredNoArticle || *outcome == Kind::StoredAsTyped
+                           ? ScanOutcome::Stored
+                       : *outcome == Kind::StoredAfterDrop ? ScanOutcome::InDoubtStored
+                                                           : ScanOutcome::Refused;
         // A refusal's own words, whether heard at once or listed.
         if (line.outcome == ScanOutcome::Refused && !words.isEmpty())
             line.message = words;

@@ -414,6 +414,10 @@
             <numerusform>%Ln de scanări ale acestui document nu sunt încă înregistrate: documentul poate fi închis după ce serverul le primește.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Stored as typed: an article has the code %1 itself; quantity %2.</source>
+        <translation>Salvat așa cum a fost tastat: un articol are chiar codul %1; cantitatea %2.</translation>
+    </message>
 </context>
 <context>
     <name>TmLogin</name>

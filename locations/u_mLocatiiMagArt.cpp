@@ -205,11 +205,12 @@ QWidget* TmLocatiiMagArt::buildAddTab()
 
 void TmLocatiiMagArt::search(db::Query& q, const QString& param, const QString& text, ConfirmEdit& edit)
 {
-    if (text.isEmpty())
-        return;
     // A scanner that sends symbology identifiers sends them on location
-    // labels too: the code is what follows.
-    q.param(param).setValue(gs1::withoutSymbology(edit.text()));
+    // labels too: the code is what follows, and a bare identifier is none.
+    const QString code = gs1::withoutSymbology(edit.text());
+    if (text.isEmpty() || code.isEmpty())
+        return;
+    q.param(param).setValue(code);
     q.param(QStringLiteral("pEmitent")).setValue(dmCon_.glUser);
     q.openOrRefresh();
     edit.clearConfirmed();
@@ -275,12 +276,14 @@ void TmLocatiiMagArt::TabItem3Click()
 
 void TmLocatiiMagArt::Button3Click()
 {
-    if (EditL->text().isEmpty())
+    const QString location = gs1::withoutSymbology(EditL->text());
+    const QString barcode = gs1::withoutSymbology(EditCB->text());
+    if (location.isEmpty())
         throw Error(QStringLiteral("Completati locatia"));
-    if (EditCB->text().isEmpty())
+    if (barcode.isEmpty())
         throw Error(QStringLiteral("Completati cod bare"));
-    PgSQLadauga.param(QStringLiteral("pLocatie")).setValue(gs1::withoutSymbology(EditL->text()));
-    PgSQLadauga.param(QStringLiteral("pCodBare")).setValue(gs1::withoutSymbology(EditCB->text()));
+    PgSQLadauga.param(QStringLiteral("pLocatie")).setValue(location);
+    PgSQLadauga.param(QStringLiteral("pCodBare")).setValue(barcode);
     PgSQLadauga.execute();
     EditL->clear();
     EditCB->clear();

@@ -210,7 +210,8 @@ const std::array<const char*, 5> kGs1Symbologies{"]C1", "]d2", "]Q3", "]e0", "]J
 
 const QRegularExpression& symbologyIdentifier()
 {
-    static const QRegularExpression kIdentifier(QStringLiteral("^\\][A-Za-z][0-9]"));
+    // ]+ the symbology's letter + its modifier, a digit or a letter (Aztec's ]zA).
+    static const QRegularExpression kIdentifier(QStringLiteral("^\\][A-Za-z][0-9A-Za-z]"));
     return kIdentifier;
 }
 
@@ -591,6 +592,9 @@ Reading read(const QString& scanned, const QDate& today, const QString& separato
     const bool identified = code.size() != scanned.size();
     if (identified && !isLedByGs1Symbology(scanned))
         return plain; // an EAN-13, a Code 128...: stored as typed
+    // A plain code may hold the site's stand-in for the separator: read as
+    // GS1 on its account alone, it stays itself when it does not read.
+    const bool onlyStandIns = !identified && !code.startsWith(QLatin1Char('(')) && !code.contains(kSeparator);
     QString text = code;
     if (!separator.isEmpty())
         text.replace(separator, QString(kSeparator));
@@ -613,6 +617,8 @@ Reading read(const QString& scanned, const QDate& today, const QString& separato
     // The look for a missing separator only where the scanner sends none:
     // one that sends it marks every field's end.
     const Parsed parsed = bracketed ? parseBracketed(text, today) : parseRun(text, today, !text.contains(kSeparator));
+    if (!parsed.fault.isEmpty() && onlyStandIns)
+        return plain;
     if (!parsed.fault.isEmpty())
         return {Kind::Refused,
                 code,

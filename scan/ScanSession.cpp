@@ -418,7 +418,12 @@ void ScanSession::settled(const JournalScan& scan)
             report.kind = ScanReport::Kind::StoredAfterDrop;
         else if (scan.reverses != 0)
             report.kind = ScanReport::Kind::Undone;
-        else if (isUnknownCarton(scan)) {
+        else if (!scan.gtin.isEmpty() && !scan.readAsLabel()) {
+            // What was said when it was taken was the label's count.
+            report.kind = ScanReport::Kind::StoredAsTyped;
+            report.words = tr("Stored as typed: an article has the code %1 itself; quantity %2.")
+                               .arg(scan.barcode, QLocale().toString(scan.quantity, 'g', 15));
+        } else if (isUnknownCarton(scan)) {
             report.kind = ScanReport::Kind::StoredNoArticle;
             report.words = tr("No article has this carton's GTIN, %1: it is stored as an unknown code. Have the GTIN "
                               "added to its article.")

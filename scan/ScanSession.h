@@ -34,6 +34,7 @@ struct ScanReport {
         Kept,            // taken, and waiting: no server answers, or one cannot store it now
         Stored,          // the server has it
         StoredNoArticle, // the server has it, but no article has its carton's GTIN: words say so
+        StoredAsTyped,   // read as a label, but an article holds the code itself: stored so; words say how
         StoredAfterDrop, // the link dropped at its COMMIT, and the server had stored it
         BeingChecked,    // the link dropped at its COMMIT, and the server cannot tell yet: asked again
         Refused,         // the server's verdict, in words, heard at once

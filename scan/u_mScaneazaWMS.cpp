@@ -428,6 +428,7 @@ void TmScaneazaWMS::tell(const ScanReport& report)
         break;
     case Kind::UndoRefused:
     case Kind::NotTaken:
+    case Kind::StoredAsTyped: // in place of what the label said when it was taken
         say(report.words);
         break;
     case Kind::Notice:

@@ -256,6 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"separator_as_alt_029",
                  QStringLiteral("0105940000000011") + QStringLiteral("10ABC") + kAltGs + QStringLiteral("17271231"),
                  "label 5940000000011 lot ABC expiry 2027-12-31"},
+        // A site's plain code that holds its stand-in, and reads as no label.
+        ReadCase{"stand_in_in_a_plain_code", QStringLiteral("RAFT~12"), "typed RAFT~12", QStringLiteral("~")},
+        ReadCase{"aztec_identifier_with_a_letter", QStringLiteral("]zALOC-7"), "typed LOC-7"},
         // AIs of GS1's table that labels carry.
         ReadCase{"ais_of_sectors_and_shipping",
                  QStringLiteral("]C1") + QStringLiteral("0105940000000011") + QStringLiteral("7011270101") + kGs +
@@ -483,6 +486,12 @@ TEST(Gs1AsTypedTest, ACodeAnArticleHoldsAsTypedIsStoredAsTypedBeforeAnyGs1Readin
         kept << journalScan.barcode + QLatin1Char('|') + QString::number(journalScan.quantity);
     EXPECT_EQ(kept.join(','),
               QStringLiteral("5940000000011|1,0100000000000017|1,01000000000000173005|2,0100000000000017|3"));
+    // What was said when it was taken was the label's count: the screen
+    // says what was stored instead.
+    scan(screen, QStringLiteral("01000000000000173005"), 2);
+    ASSERT_TRUE(outcomesTold(f));
+    EXPECT_EQ(screen.Label2->text(),
+              QStringLiteral("Stored as typed: an article has the code 01000000000000173005 itself; quantity 2."));
     EXPECT_TRUE(f.errors().isEmpty()) << f.errors().join('\n').toStdString();
 }
 
