@@ -5,6 +5,7 @@
 #include "platform/ui/ConfirmEdit.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/NumberBox.h"
+#include "scan/Reconciliation.h"
 #include "scan/u_dmWMS.h"
 #include "scan/u_mDocActiveWMS.h"
 #include "scan/u_mProc.h"
@@ -586,6 +587,44 @@ TEST_F(ScanningTest, FiftyCodesTypedBackToBackAreEachStoredOnceInTheirOrder)
     EXPECT_EQ(sounds(), QStringList(50, QStringLiteral("beepOK.mp3")));
     EXPECT_EQ(grid().size(), 51); // the expected line and each code's own
     EXPECT_TRUE(f.errors().isEmpty());
+}
+
+// A scanner types blind and fast on a slow link while another terminal
+// scans the same document: once every outcome is in, the grid, built from
+// the rows each scan changed, is what reading the whole document shows.
+TEST_F(BadLinkTest, CodesTypedBackToBackOnASlowLinkLeaveTheGridAsTheWholeDocument)
+{
+    link.setDelay(std::chrono::milliseconds(15));
+    const QStringList codes{QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B1"), QStringLiteral("X7"),
+                            QStringLiteral("B3"), QStringLiteral("B9"), QStringLiteral("B1")};
+    for (int i = 0; i < 35; ++i) {
+        type(codes[i % codes.size()]);
+        if (i % 6 == 5)
+            f.company.exec(QStringLiteral("insert into doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, emitent, cod_bare, "
+                                          "cant) values ('2024-03-05', 'AVZ', '2', 'Ion', '%1', 2)")
+                               .arg(codes[(i / 6) % codes.size()]));
+    }
+    waitForOutcomes();
+    EXPECT_EQ(stored(), 35 + 5);
+    // One more, with the others' scans all in before it.
+    scan(QStringLiteral("B2"));
+    db::Query whole(QStringLiteral("dsViewScanareStoc"), f.app().dmCon.conNuv);
+    declareReconciliation(whole);
+    whole.param(QStringLiteral("pDataDoc")).setValue(QDate(2024, 3, 5));
+    whole.param(QStringLiteral("pTipDoc")).setValue(QStringLiteral("AVZ"));
+    whole.param(QStringLiteral("pNrDoc")).setValue(QStringLiteral("2"));
+    whole.open();
+    const DataGrid wholeGrid(
+        whole, {{QStringLiteral("articol")}, {QStringLiteral("cant")}, {QStringLiteral("cant_scanata")}}, nullptr);
+    QStringList rows;
+    for (int r = 0; r < wholeGrid.model()->rowCount(); ++r) {
+        const QAbstractItemModel& model = *wholeGrid.model();
+        rows << QStringLiteral("%1|%2|%3")
+                    .arg(model.index(r, 0).data().toString(), model.index(r, 1).data().toString(),
+                         model.index(r, 2).data().toString());
+    }
+    EXPECT_EQ(grid(), rows);
+    EXPECT_TRUE(f.errors().isEmpty()) << f.errors().join('\n').toStdString();
 }
 
 // A DBA's lock holds the reconciliation read past the deadline: the scan,
