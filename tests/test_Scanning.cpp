@@ -616,14 +616,7 @@ TEST_F(BadLinkTest, CodesTypedBackToBackOnASlowLinkLeaveTheGridAsTheWholeDocumen
     whole.open();
     const DataGrid wholeGrid(
         whole, {{QStringLiteral("articol")}, {QStringLiteral("cant")}, {QStringLiteral("cant_scanata")}}, nullptr);
-    QStringList rows;
-    for (int r = 0; r < wholeGrid.model()->rowCount(); ++r) {
-        const QAbstractItemModel& model = *wholeGrid.model();
-        rows << QStringLiteral("%1|%2|%3")
-                    .arg(model.index(r, 0).data().toString(), model.index(r, 1).data().toString(),
-                         model.index(r, 2).data().toString());
-    }
-    EXPECT_EQ(grid(), rows);
+    EXPECT_EQ(grid(), gridRows(*wholeGrid.model()));
     EXPECT_TRUE(f.errors().isEmpty()) << f.errors().join('\n').toStdString();
 }
 

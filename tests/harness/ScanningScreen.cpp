@@ -15,8 +15,12 @@
 
 QStringList gridRows(const TmScaneazaWMS& screen)
 {
+    return gridRows(*screen.StringGrid1->model());
+}
+
+QStringList gridRows(const QAbstractItemModel& model)
+{
     QStringList rows;
-    const QAbstractItemModel& model = *screen.StringGrid1->model();
     for (int r = 0; r < model.rowCount(); ++r)
         rows << QStringLiteral("%1|%2|%3")
                     .arg(model.index(r, 0).data().toString(), model.index(r, 1).data().toString(),
