@@ -97,9 +97,11 @@ bool ReconciliationModel::merge(const db::Result& changed)
     emit aboutToLoad();
     // Rows of a changed barcode that the server no longer has for it go;
     // from the bottom, so the rows above keep their places.
+    const int articles = dsViewScanareStoc.columnIndex(QStringLiteral("articol"));
+    const int barcodesShown = dsViewScanareStoc.columnIndex(QStringLiteral("cod_bare"));
     for (int row = dsViewScanareStoc.rowCount() - 1; row >= 0; --row) {
-        const QVariant barcode = value(row, QStringLiteral("cod_bare"));
-        const QVariant article = value(row, QStringLiteral("articol"));
+        const QVariant barcode = dsViewScanareStoc.value(row, barcodesShown);
+        const QVariant article = dsViewScanareStoc.value(row, articles);
         const bool ofChanged = std::find(barcodes.begin(), barcodes.end(), barcode.toString()) != barcodes.end();
         const bool kept = std::any_of(rows.begin(), rows.end(), [&](int r) {
             return text(r, articleColumn) == article && text(r, barcodeColumn) == barcode;
@@ -132,8 +134,11 @@ bool ReconciliationModel::merge(const db::Result& changed)
 int ReconciliationModel::placeOf(const QVariant& article, const QVariant& barcode, bool& found) const
 {
     const int rows = dsViewScanareStoc.rowCount();
+    const int articles = dsViewScanareStoc.columnIndex(QStringLiteral("articol"));
+    const int barcodes = dsViewScanareStoc.columnIndex(QStringLiteral("cod_bare"));
+    const auto at = [&](int row, int column) { return dsViewScanareStoc.value(row, column); };
     for (int row = 0; row < rows; ++row) {
-        if (value(row, QStringLiteral("articol")) == article && value(row, QStringLiteral("cod_bare")) == barcode) {
+        if (at(row, articles) == article && at(row, barcodes) == barcode) {
             found = true;
             return row;
         }
@@ -147,8 +152,8 @@ int ReconciliationModel::placeOf(const QVariant& article, const QVariant& barcod
         return x < y ? -1 : x == y ? 0 : 1;
     };
     for (int row = 0; row < rows; ++row) {
-        const int order = compare(value(row, QStringLiteral("articol")), article);
-        if (order > 0 || (order == 0 && compare(value(row, QStringLiteral("cod_bare")), barcode) > 0))
+        const int order = compare(at(row, articles), article);
+        if (order > 0 || (order == 0 && compare(at(row, barcodes), barcode) > 0))
             return row;
     }
     return rows;

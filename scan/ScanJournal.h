@@ -55,6 +55,9 @@ struct ScanLabel {
 };
 
 // One scan as the terminal's journal keeps it.
+// The length of doc_poz_marfa_tm.cod_bare: no longer code can be stored.
+inline constexpr int kBarcodeLength = 48;
+
 struct JournalScan {
     qint64 id = 0; // the scan's own, in the order scans were made
     ScanServer server;

@@ -6,10 +6,8 @@
 
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QThread>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -25,8 +23,6 @@ constexpr int kLockRetryMs = 2000;
 // one; the journal is pruned this often while the client runs.
 constexpr int kKeepDays = 3;
 constexpr auto kPruneEvery = std::chrono::hours(1);
-// The length of doc_poz_marfa_tm.cod_bare.
-constexpr int kBarcodeLength = 48;
 
 QString keyOf(const ScanServer& server)
 {
@@ -365,9 +361,7 @@ ScanSender::Step ScanSender::advance(Link& link, JournalScan scan)
 
 void ScanSender::bindScan(db::SqlStatement& statement, const JournalScan& scan)
 {
-    statement.param(QStringLiteral("pDataDoc")).setValue(scan.document.date);
-    statement.param(QStringLiteral("pTipDoc")).setValue(scan.document.type);
-    statement.param(QStringLiteral("pNrDoc")).setValue(scan.document.number);
+    bindDocument(statement, scan.document);
     statement.param(QStringLiteral("pEmitent")).setValue(scan.operatorCode);
     statement.param(QStringLiteral("pCodBare")).setValue(scan.barcode);
     statement.param(QStringLiteral("pCant")).setValue(scan.quantity);
@@ -472,7 +466,7 @@ void ScanSender::remember(const GridRead& read)
     }
 }
 
-void ScanSender::bindDocument(db::SqlStatement& statement, const DocumentKey& document)
+void bindDocument(db::SqlStatement& statement, const DocumentKey& document)
 {
     statement.param(QStringLiteral("pDataDoc")).setValue(document.date);
     statement.param(QStringLiteral("pTipDoc")).setValue(document.type);

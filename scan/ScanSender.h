@@ -18,6 +18,9 @@
 #include <optional>
 #include <set>
 
+// The document's key, as pDataDoc, pTipDoc and pNrDoc.
+void bindDocument(db::SqlStatement& statement, const DocumentKey& document);
+
 // A document's reconciliation as the sender read it: rows, or why not.
 struct GridRead {
     ScanServer server;
@@ -191,7 +194,6 @@ private:
     // Whether the document's lines, as read with the changed rows, are not
     // those the grid was read with: the office changed them.
     bool linesChanged(const db::Result& changed) const;
-    static void bindDocument(db::SqlStatement& statement, const DocumentKey& document);
     void startProbing();
     // Asks whether the watched document changed, and reads its grid if it did.
     void probeWatched();

@@ -6,14 +6,12 @@
 #include "scan/Gs1.h"
 #include "scan/Quantity.h"
 #include "scan/ScanQueue.h"
+#include "scan/ScanSender.h"
 
 #include <QLocale>
 #include <QStringList>
 
 namespace {
-
-// A barcode longer than the column that stores it.
-constexpr int kBarcodeLength = 48;
 
 const QString kOk = QStringLiteral("beepOK.mp3");
 const QString kError = QStringLiteral("beepERR.mp3");
@@ -24,21 +22,11 @@ const QString kWaiting = QStringLiteral("beepAsteapta.wav");
 const QString kLook = QStringLiteral("beepAtentie.wav");
 
 // The document key into a statement's parameters.
-void setKey(db::SqlStatement& statement, const DocumentKey& document)
-{
-    statement.param(QStringLiteral("pDataDoc")).setValue(document.date);
-    statement.param(QStringLiteral("pTipDoc")).setValue(document.type);
-    statement.param(QStringLiteral("pNrDoc")).setValue(document.number);
-}
-
 // The value of a named column in the first row; 0 when there is none.
-double firstRowNumber(const db::Result& rows, const QString& column)
+double firstRowNumber(const db::Result& rows, const char* column)
 {
-    for (int c = 0; c < rows.columns(); ++c) {
-        if (rows.columnName(c) == column)
-            return rows.rows() > 0 ? QByteArray(rows.value(0, c)).toDouble() : 0;
-    }
-    return 0;
+    const int c = rows.columnIndex(column);
+    return c >= 0 && rows.rows() > 0 ? QByteArray(rows.value(0, c)).toDouble() : 0;
 }
 
 // A date written out, month in words: what the operator reads of a carton
@@ -544,15 +532,15 @@ void ScanSession::markPrinted()
 {
     if (const QString refusal = unsettledRefusal(); !refusal.isEmpty())
         throw Error(refusal);
-    setKey(PgSQL1, document_);
+    bindDocument(PgSQL1, document_);
     // Stamped only while the server, in the same transaction, finds the
     // document complete: another terminal's undoing may have made it short.
     QString objection;
     try {
         dmCon_.conNuv.writeChecked(
             PgSQL1.statement(), reconciliation_.dsViewScanareStoc.selectStatement(), [&](const db::Result& rows) {
-                const double expected = firstRowNumber(rows, QStringLiteral("sum_cant"));
-                const double scanned = firstRowNumber(rows, QStringLiteral("sum_cant_scanata"));
+                const double expected = firstRowNumber(rows, "sum_cant");
+                const double scanned = firstRowNumber(rows, "sum_cant_scanata");
                 if (!sameQuantity(expected, scanned))
                     objection = tr("The document is not complete on the server: %1 expected, %2 scanned. It was not "
                                    "marked printed.")
@@ -576,7 +564,7 @@ void ScanSession::endScanning()
 {
     if (const QString refusal = unsettledRefusal(); !refusal.isEmpty())
         throw Error(refusal);
-    setKey(PgSQL2, document_);
+    bindDocument(PgSQL2, document_);
     PgSQL2.execute();
     close();
 }
